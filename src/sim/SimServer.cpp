@@ -1,0 +1,483 @@
+#include "sim/SimServer.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <set>
+
+#include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
+
+namespace marlo::sim {
+
+using platform::MonotonicMs;
+
+struct SimServer::Node {
+    std::string name;
+    std::string node;
+    std::unique_ptr<SimDevice> device;
+    int listenFd = -1;
+    std::vector<int> connections;
+    Fault fault = Fault::kNone;
+    uint32_t faultRemaining = 0;  // 0: until cleared
+    uint64_t lastOutMs = 0;
+    uint64_t lastInMs = 0;
+};
+
+namespace {
+
+constexpr size_t kMaxDatagram = 16384;
+
+std::string Uevent(const SimDeviceInfo& info) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=%s\n"
+                  "HID_PHYS=usb-marlo-sim-1/input%u\nHID_UNIQ=\nMODALIAS=hid:b0003g0001v%08Xp%08X\n",
+                  info.vendorId, info.productId, info.productName.c_str(), info.interfaceNumber,
+                  info.vendorId, info.productId);
+    return text;
+}
+
+int Listen(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    unlink(path.c_str());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 64) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+SimServer::SimServer(std::filesystem::path root) : SimServer(std::move(root), Options()) {}
+
+SimServer::SimServer(std::filesystem::path root, Options options)
+    : root_(std::move(root)), options_(options) {
+    std::error_code ec;
+    std::filesystem::create_directories(root_ / "dev", ec);
+    std::filesystem::create_directories(root_ / "sys/class/hidraw", ec);
+    worker_.Start([this](platform::Event& stop) { Run(stop); });
+}
+
+SimServer::~SimServer() {
+    Call([this] {
+        while (!nodes_.empty()) {
+            RemoveNode(*nodes_.begin()->second);
+        }
+    });
+    worker_.Stop(platform::kInfinite);
+}
+
+void SimServer::Call(const std::function<void()>& fn) {
+    if (std::this_thread::get_id() == serverThread_) {
+        fn();
+        return;
+    }
+    std::packaged_task<void()> task(fn);
+    std::future<void> done = task.get_future();
+    {
+        std::lock_guard lock(callsMutex_);
+        calls_.emplace_back([&task] { task(); });
+    }
+    wake_.Set();
+    done.wait();
+}
+
+void SimServer::Schedule(uint64_t dueMs, std::function<void()> action) {
+    pending_.push_back(Pending{dueMs, sequence_++, std::move(action)});
+}
+
+void SimServer::Run(platform::Event& stop) {
+    serverThread_ = std::this_thread::get_id();
+    std::vector<pollfd> fds;
+    struct Source {
+        Node* node;
+        int fd;
+        bool listening;
+    };
+    std::vector<Source> sources;
+    for (;;) {
+        fds.clear();
+        sources.clear();
+        fds.push_back({stop.fd(), POLLIN, 0});
+        fds.push_back({wake_.fd(), POLLIN, 0});
+        for (auto& [name, node] : nodes_) {
+            fds.push_back({node->listenFd, POLLIN, 0});
+            sources.push_back({node.get(), node->listenFd, true});
+            for (int c : node->connections) {
+                fds.push_back({c, POLLIN, 0});
+                sources.push_back({node.get(), c, false});
+            }
+        }
+        int timeout = -1;
+        if (!pending_.empty()) {
+            const uint64_t due = std::min_element(pending_.begin(), pending_.end(),
+                                                  [](const Pending& a, const Pending& b) {
+                                                      return a.dueMs < b.dueMs;
+                                                  })->dueMs;
+            const uint64_t now = MonotonicMs();
+            timeout = due <= now ? 0 : static_cast<int>(due - now);
+        }
+        const int n = poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno != EINTR) {
+            break;
+        }
+        if (stop.TryConsume()) {
+            break;
+        }
+        for (size_t i = 0; n > 0 && i < sources.size(); ++i) {
+            const short events = fds[i + 2].revents;
+            if (events == 0) {
+                continue;
+            }
+            if (sources[i].listening) {
+                Accept(*sources[i].node);
+            } else {
+                Receive(*sources[i].node, sources[i].fd);
+            }
+        }
+        // Due actions, in due order (ties in the order they were scheduled).
+        const uint64_t now = MonotonicMs();
+        std::vector<Pending> due;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->dueMs <= now) {
+                due.push_back(std::move(*it));
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+            return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.sequence < b.sequence;
+        });
+        for (Pending& p : due) {
+            p.action();
+        }
+        if (wake_.TryConsume()) {
+            std::vector<std::function<void()>> calls;
+            {
+                std::lock_guard lock(callsMutex_);
+                calls.swap(calls_);
+            }
+            for (auto& call : calls) {
+                call();
+            }
+        }
+    }
+}
+
+void SimServer::Accept(Node& node) {
+    for (;;) {
+        const int fd = accept4(node.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        node.connections.push_back(fd);
+    }
+}
+
+void SimServer::Receive(Node& node, int fd) {
+    uint8_t buffer[kMaxDatagram];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            return;
+        }
+        if (n <= 0) {  // the handle was closed
+            close(fd);
+            std::erase(node.connections, fd);
+            return;
+        }
+        Report report(buffer, buffer + n);
+        if (!options_.usbTiming) {
+            HandleOutputNow(node.name, report);
+            continue;
+        }
+        // The device sees the report at its next free frame.
+        const uint64_t at = std::max(MonotonicMs(), node.lastOutMs + 1);
+        node.lastOutMs = at;
+        Schedule(at, [this, name = node.name, report] { HandleOutputNow(name, report); });
+    }
+}
+
+void SimServer::HandleOutputNow(const std::string& name, const Report& report) {
+    const auto it = nodes_.find(name);
+    if (it == nodes_.end()) {
+        return;  // unplugged meanwhile
+    }
+    SendAnswers(name, it->second->device->HandleOutput(report), MonotonicMs());
+}
+
+void SimServer::SendAnswers(const std::string& name, std::vector<Report> answers, uint64_t readyMs) {
+    Node& node = *nodes_.at(name);
+    if (answers.empty()) {
+        return;
+    }
+    uint32_t delayMs = 0;
+    switch (node.fault) {
+        case Fault::kNone: break;
+        case Fault::kNoAnswer: answers.clear(); break;
+        case Fault::kWrongCode:
+            for (Report& a : answers) {
+                if (a.size() > 3) {
+                    a[3] ^= 0x80;
+                }
+            }
+            break;
+        case Fault::kStatusFF:
+        case Fault::kStatusFE:
+            for (Report& a : answers) {
+                if (a.size() > 7) {
+                    a[7] = node.fault == Fault::kStatusFF ? 0xFF : 0xFE;
+                }
+            }
+            break;
+        case Fault::kLate: delayMs = options_.lateAnswerMs; break;
+    }
+    if (node.fault != Fault::kNone && node.faultRemaining > 0 && --node.faultRemaining == 0) {
+        node.fault = Fault::kNone;
+    }
+    for (Report& answer : answers) {
+        uint64_t at = readyMs;
+        if (options_.usbTiming) {
+            at = std::max(readyMs, node.lastInMs) + 1;
+            node.lastInMs = at;
+        }
+        at += delayMs;
+        if (at <= MonotonicMs()) {
+            Deliver(node, answer);
+        } else {
+            Schedule(at, [this, name, answer] {
+                if (const auto it = nodes_.find(name); it != nodes_.end()) {
+                    Deliver(*it->second, answer);
+                }
+            });
+        }
+    }
+}
+
+void SimServer::Deliver(Node& node, const Report& report) {
+    for (int fd : node.connections) {
+        // A handle that does not read for long loses reports, as a real node's queue does.
+        send(fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
+bool SimServer::MakeSysfs(const std::string& node, const SimDeviceInfo& info) {
+    // As in the kernel's sysfs: the class entry's "device" link leads to the HID device, which
+    // sits in its USB interface, which sits in the USB device that has the release number.
+    const std::filesystem::path usb = root_ / "sys/devices/marlo-sim" / (node + "-usb");
+    const std::filesystem::path hidDevice = usb / (node + "-intf") / "hid";
+    const std::filesystem::path classEntry = root_ / "sys/class/hidraw" / node;
+    std::error_code ec;
+    std::filesystem::create_directories(hidDevice, ec);
+    std::filesystem::create_directories(classEntry, ec);
+    if (ec) {
+        return false;
+    }
+    char version[8];
+    std::snprintf(version, sizeof version, "%04x\n", info.version);
+    const std::string descriptor(info.reportDescriptor.begin(), info.reportDescriptor.end());
+    if (!platform::WriteFileAtomically(usb / "bcdDevice", version) ||
+        !platform::WriteFileAtomically(hidDevice / "report_descriptor", descriptor) ||
+        !platform::WriteFileAtomically(hidDevice / "uevent", Uevent(info))) {
+        return false;
+    }
+    std::filesystem::create_directory_symlink(
+        std::filesystem::path("../../../devices/marlo-sim") / (node + "-usb") / (node + "-intf") / "hid",
+        classEntry / "device", ec);
+    return !ec;
+}
+
+void SimServer::RemoveNode(Node& node) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_ / "sys/class/hidraw" / node.node, ec);
+    std::filesystem::remove_all(root_ / "sys/devices/marlo-sim" / (node.node + "-usb"), ec);
+    unlink((root_ / "dev" / node.node).c_str());
+    close(node.listenFd);
+    for (int fd : node.connections) {
+        close(fd);
+    }
+    nodes_.erase(node.name);
+}
+
+std::optional<std::string> SimServer::Plug(const std::string& name,
+                                           std::unique_ptr<SimDevice> device) {
+    std::optional<std::string> result;
+    Call([&] {
+        if (!device || nodes_.contains(name)) {
+            return;
+        }
+        std::set<std::string> taken;
+        for (const auto& [n, node] : nodes_) {
+            taken.insert(node->node);
+        }
+        std::string nodeName;
+        for (int i = 0;; ++i) {
+            nodeName = "hidraw" + std::to_string(i);
+            std::error_code ec;
+            if (!taken.contains(nodeName) && !std::filesystem::exists(root_ / "dev" / nodeName, ec)) {
+                break;
+            }
+        }
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->node = nodeName;
+        node->device = std::move(device);
+        node->listenFd = Listen(root_ / "dev" / nodeName);
+        if (node->listenFd < 0) {
+            return;
+        }
+        if (!MakeSysfs(nodeName, node->device->info())) {
+            Node& n = *node;
+            nodes_[name] = std::move(node);
+            RemoveNode(n);
+            return;
+        }
+        nodes_[name] = std::move(node);
+        result = nodeName;
+    });
+    return result;
+}
+
+bool SimServer::Unplug(const std::string& name) {
+    bool found = false;
+    Call([&] {
+        const auto it = nodes_.find(name);
+        if (it != nodes_.end()) {
+            RemoveNode(*it->second);
+            found = true;
+        }
+    });
+    return found;
+}
+
+std::vector<std::string> SimServer::Names() {
+    std::vector<std::string> names;
+    Call([&] {
+        for (const auto& [name, node] : nodes_) {
+            names.push_back(name);
+        }
+    });
+    return names;
+}
+
+std::optional<std::string> SimServer::NodeOf(const std::string& name) {
+    std::optional<std::string> node;
+    Call([&] {
+        if (const auto it = nodes_.find(name); it != nodes_.end()) {
+            node = it->second->node;
+        }
+    });
+    return node;
+}
+
+bool SimServer::SendInput(const std::string& name, const Report& report) {
+    bool found = false;
+    Call([&] {
+        if (const auto it = nodes_.find(name); it != nodes_.end()) {
+            Node& node = *it->second;
+            if (options_.usbTiming) {
+                const uint64_t at = std::max(MonotonicMs(), node.lastInMs) + 1;
+                node.lastInMs = at;
+                Schedule(at, [this, name, report] {
+                    if (const auto n = nodes_.find(name); n != nodes_.end()) {
+                        Deliver(*n->second, report);
+                    }
+                });
+            } else {
+                Deliver(node, report);
+            }
+            found = true;
+        }
+    });
+    return found;
+}
+
+bool SimServer::InjectEvent(const std::string& name, uint16_t code) {
+    std::optional<Report> report;
+    if (!WithDevice(name, [&](SimDevice& device) { report = device.EventReport(code); }) ||
+        !report) {
+        return false;
+    }
+    return SendInput(name, *report);
+}
+
+bool SimServer::SetFault(const std::string& name, Fault fault, uint32_t count) {
+    bool found = false;
+    Call([&] {
+        if (const auto it = nodes_.find(name); it != nodes_.end()) {
+            it->second->fault = fault;
+            it->second->faultRemaining = fault == Fault::kNone ? 0 : count;
+            found = true;
+        }
+    });
+    return found;
+}
+
+std::optional<Json::Value> SimServer::Dump(const std::string& name) {
+    std::optional<Json::Value> dump;
+    Call([&] {
+        if (const auto it = nodes_.find(name); it != nodes_.end()) {
+            const Node& node = *it->second;
+            Json::Value d = node.device->Dump();
+            d["name"] = node.name;
+            d["node"] = node.node;
+            d["handles"] = Json::UInt64(node.connections.size());
+            char id[16];
+            std::snprintf(id, sizeof id, "%04x:%04x", node.device->info().vendorId,
+                          node.device->info().productId);
+            d["id"] = id;
+            d["interface"] = node.device->info().interfaceNumber;
+            dump = d;
+        }
+    });
+    return dump;
+}
+
+bool SimServer::WithDevice(const std::string& name, const std::function<void(SimDevice&)>& fn) {
+    bool found = false;
+    Call([&] {
+        if (const auto it = nodes_.find(name); it != nodes_.end()) {
+            fn(*it->second->device);
+            found = true;
+        }
+    });
+    return found;
+}
+
+std::optional<Fault> SimServer::ParseFault(const std::string& text) {
+    static const std::pair<const char*, Fault> kNames[] = {
+        {"none", Fault::kNone},         {"no-answer", Fault::kNoAnswer},
+        {"wrong-code", Fault::kWrongCode}, {"status-ff", Fault::kStatusFF},
+        {"status-fe", Fault::kStatusFE}, {"late", Fault::kLate},
+    };
+    for (const auto& [n, f] : kNames) {
+        if (text == n) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace marlo::sim

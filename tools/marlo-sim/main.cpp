@@ -1,0 +1,189 @@
+// marlo-sim: serves emulated devices under a root, for the program, its tests and demos.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/SimCatalog.h"
+#include "sim/SimConsole.h"
+#include "sim/SimServer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: marlo-sim [--root DIR] [--plug KIND[,KIND...]] [--usb-timing]\n"
+    "                 [--fault NAME=KIND[:COUNT]]...\n"
+    "Serves emulated HID devices under DIR (a new temporary folder by default) and takes\n"
+    "commands on stdin and on DIR/marlo-sim.sock.\n";
+
+int ListenControl(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    unlink(path.c_str());
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 8) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    std::string plug = "keyboard,headset";
+    std::vector<std::string> faults;
+    marlo::sim::SimServer::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--root" && i + 1 < argc) {
+            root = argv[++i];
+        } else if (arg == "--plug" && i + 1 < argc) {
+            plug = argv[++i];
+        } else if (arg == "--usb-timing") {
+            options.usbTiming = true;
+        } else if (arg == "--fault" && i + 1 < argc) {
+            faults.push_back(argv[++i]);
+        } else {
+            std::fputs(kUsage, arg == "--help" ? stdout : stderr);
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    bool ownRoot = false;
+    if (root.empty()) {
+        char pattern[] = "/tmp/marlo-sim-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            std::perror("marlo-sim: mkdtemp");
+            return 1;
+        }
+        root = pattern;
+        ownRoot = true;
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+
+    int status = 0;
+    {
+        marlo::sim::SimServer server(root, options);
+        marlo::sim::SimConsole console(server);
+        std::printf("root %s\n", root.c_str());
+        size_t start = 0;
+        while (start <= plug.size() && !plug.empty()) {
+            const size_t comma = plug.find(',', start);
+            const std::string kind = plug.substr(start, comma - start);
+            if (!kind.empty()) {
+                std::fputs(console.Execute("plug " + kind).c_str(), stdout);
+            }
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+        for (const std::string& f : faults) {
+            const size_t eq = f.find('=');
+            std::string spec = eq == std::string::npos ? f : f.substr(eq + 1);
+            const size_t colon = spec.find(':');
+            const std::string count = colon == std::string::npos ? "" : " " + spec.substr(colon + 1);
+            spec = spec.substr(0, colon);
+            std::fputs(console.Execute("fault " + f.substr(0, eq) + " " + spec + count).c_str(),
+                       stdout);
+        }
+        const std::filesystem::path controlPath = std::filesystem::path(root) / "marlo-sim.sock";
+        const int control = ListenControl(controlPath);
+        std::printf("control %s\nready\n", controlPath.c_str());
+        std::fflush(stdout);
+
+        std::map<int, std::string> clients;  // fd -> partial line
+        bool stdinOpen = true;
+        std::string stdinLine;
+        while (!console.quitRequested()) {
+            std::vector<pollfd> fds = {{signalFd, POLLIN, 0},
+                                       {stdinOpen ? 0 : -1, POLLIN, 0},
+                                       {control, POLLIN, 0}};
+            for (const auto& [fd, partial] : clients) {
+                fds.push_back({fd, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                continue;
+            }
+            if (fds[0].revents & POLLIN) {
+                break;
+            }
+            auto consume = [&](int fd, std::string& partial, int replyFd) {
+                char buffer[4096];
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    return false;
+                }
+                partial.append(buffer, static_cast<size_t>(n));
+                for (size_t eol; (eol = partial.find('\n')) != std::string::npos;) {
+                    WriteAll(replyFd, console.Execute(partial.substr(0, eol)));
+                    partial.erase(0, eol + 1);
+                }
+                return true;
+            };
+            if (fds[1].revents & (POLLIN | POLLHUP)) {
+                // End of input leaves the devices served; quit or a signal ends the program.
+                stdinOpen = consume(0, stdinLine, 1);
+            }
+            if (fds[2].revents & POLLIN) {
+                const int client = accept4(control, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    clients[client];
+                }
+            }
+            for (size_t i = 3; i < fds.size(); ++i) {
+                if (fds[i].revents != 0 && !consume(fds[i].fd, clients[fds[i].fd], fds[i].fd)) {
+                    close(fds[i].fd);
+                    clients.erase(fds[i].fd);
+                }
+            }
+        }
+        for (const auto& [fd, partial] : clients) {
+            close(fd);
+        }
+        if (control >= 0) {
+            close(control);
+        }
+        unlink(controlPath.c_str());
+    }
+    if (ownRoot) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    return status;
+}
