@@ -1,5 +1,7 @@
 #include "MainWnd.h"
 
+#include <cstdio>
+
 #include <strings.h>
 #include <algorithm>
 #include <cinttypes>
@@ -81,6 +83,7 @@ CMainWnd::~CMainWnd() {
     // workers before the devices they look at go.
     if (!shutDown_) {
         workers_.StopAll();
+        sdk_.reset();
     }
     profileWatch_.Stop();
     ui::CResourceManager::GetInstance().SetTextQueryInterface(nullptr);
@@ -181,7 +184,39 @@ void CMainWnd::StartWorkers() {
     sync_ = std::make_unique<SyncLighting>(*devices_);
     syncThread_.Start([this](platform::Event& stop) { sync_->Run(stop); }, "sync lighting");
     workers_.Place(WorkerSlots::kSyncLightingSlot, &syncThread_);
+    StartSdkServer();
     WatchProfiles();
+}
+
+void CMainWnd::StartSdkServer() {
+    sdk_ = std::make_unique<SdkService>(*devices_);
+    if (!options_.sdkServer && !SdkService::SavedOn()) {
+        return;
+    }
+    const std::string address = options_.sdkServer.value_or(SdkService::SavedAddress());
+    std::string error;
+    if (!sdk_->Start(address, &error)) {
+        DebugOutput::Printf("the lighting SDK server is off: %s", error.c_str());
+        std::fprintf(stderr, "marlo-gear: the lighting SDK server is off: %s\n", error.c_str());
+    }
+}
+
+bool CMainWnd::SetSdkServer(bool on) {
+    if (sdk_ == nullptr) {
+        return false;
+    }
+    SdkService::SaveOn(on);
+    if (!on) {
+        sdk_->Stop();
+        return true;
+    }
+    std::string error;
+    if (!sdk_->running() &&
+        !sdk_->Start(options_.sdkServer.value_or(SdkService::SavedAddress()), &error)) {
+        DebugOutput::Printf("the lighting SDK server cannot start: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void CMainWnd::WatchProfiles() {
@@ -639,6 +674,7 @@ void CMainWnd::Shutdown() {
     ShowWindow(false, false);
     workers_.StopAll();
     profileWatch_.Stop();
+    sdk_.reset();  // its clients' lighting back before the devices stop
     devices_->StopDeviceThreads();
     shutDown_ = true;
     const std::string product = kProduct;
@@ -694,6 +730,12 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
                 HandWindowState(true);
             }
             return 0;
+        case kSdkServerChanged:
+            handled = true;
+            if (lParam == 1) {
+                return sdk_ != nullptr && sdk_->running() ? 1 : 0;
+            }
+            return SetSdkServer(wParam != 0) ? 1 : 0;
         default:
             break;
     }
@@ -740,10 +782,16 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
     // objects must follow them or a device unplugged while asleep would stay "connected".
     if (message == hid::DeviceDiscovery::kDeviceAttached) {
         devices_->OnDeviceAttached(wParam);
+        if (sdk_ != nullptr) {
+            sdk_->DevicesChanged();
+        }
         return 0;
     }
     if (message == hid::DeviceDiscovery::kDeviceDetached) {
         devices_->OnDeviceDetached(wParam);
+        if (sdk_ != nullptr) {
+            sdk_->DevicesChanged();
+        }
         return 0;
     }
     if (!awake_) {

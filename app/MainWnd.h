@@ -7,16 +7,17 @@
 #include <optional>
 #include <vector>
 
-#include "ChildWindows.h"
 #include "AudioCompanion.h"
-#include "platform/OtherWindows.h"
+#include "ChildWindows.h"
 #include "DeviceList.h"
+#include "SdkService.h"
 #include "SyncLighting.h"
 #include "WorkerSlots.h"
 #include "hid/DeviceDiscovery.h"
 #include "hid/DeviceSlots.h"
 #include "hook/DeviceHook.h"
 #include "platform/FolderWatch.h"
+#include "platform/OtherWindows.h"
 #include "platform/WorkerThread.h"
 #include "ui/MenuWnd.h"
 #include "ui/ResourceManager.h"
@@ -66,6 +67,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     static constexpr uint32_t kLanguageChanged = 0xC11;
     static constexpr uint32_t kOpenSettings = 0xC15;
     static constexpr uint32_t kUpdateSeen = 0xC16;
+    // From the settings window: the lighting SDK's server on (wParam 1) or off (0), kept for
+    // the next starts; answers 1 when it runs as asked. lParam 1 only asks whether it runs.
+    static constexpr uint32_t kSdkServerChanged = 0xC17;
     static constexpr uint32_t kEntryMessage = 0xD03;
     static constexpr uint32_t kTrayIconResource = 107;
     static constexpr int kBaseWidth = 1000;
@@ -95,6 +99,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         bool discovery = true;
         // How long a game's lighting shows before the device's own returns.
         uint32_t gameLightingMs = 5000;
+        // The lighting SDK's server at this address for this run, whatever the settings say.
+        std::optional<std::string> sdkServer;
     };
 
     // `instanceMessage` is the number "Marlo Gear" registered to.
@@ -133,6 +139,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     CDeviceList* devices() { return devices_.get(); }
     hid::DeviceSlots& attachmentSlots() { return slots_; }
     SyncLighting* syncLighting() { return sync_.get(); }
+    SdkService* sdkService() { return sdk_.get(); }
     WorkerSlots& workers() { return workers_; }
     // Sets the lighting-control flag, shows it in "control_light_status" and hands it to the
     // mice, mouse pads and keyboards.
@@ -178,6 +185,10 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void StartWorkers();
     // Follows the device folders for profiles other programs write.
     void WatchProfiles();
+    // The lighting SDK's server, when the command line or the settings ask for it.
+    void StartSdkServer();
+    // On or off from the settings (kept); false when it cannot start.
+    bool SetSdkServer(bool on);
     void OnClick(ui::TNotifyUI& msg);
     void OnTimer(uint32_t id);
     void ToggleFromTray();
@@ -231,6 +242,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     hook::CDeviceHook hook_;
     std::unique_ptr<hid::DeviceDiscovery> discovery_;
     std::unique_ptr<SyncLighting> sync_;
+    std::unique_ptr<SdkService> sdk_;
     platform::WorkerThread syncThread_;
     // The device folders: a profile another program wrote is read again by its device.
     platform::FolderWatch profileWatch_;

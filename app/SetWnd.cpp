@@ -10,6 +10,7 @@
 #include "ui/DisplayBackend.h"
 #include "ui/ListElementUI.h"
 #include "ui/ListUI.h"
+#include "ui/OptionUI.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/ResourceManager.h"
 #include "ui/TabLayoutUI.h"
@@ -64,8 +65,28 @@ void CSetWnd::Prepare(int dpi) {
 void CSetWnd::InitWindow() {
     ShowTitle();
     FillLanguages();
+    ShowSdkServer();
     lastCheckDate_ = online::UpdateTimeFile::UserFile().ReadOrCreate();
     StartCheck();
+}
+
+void CSetWnd::ShowSdkServer() {
+    auto* check = dynamic_cast<ui::CCheckBoxUI*>(manager_.FindControl("sdk_server_check"));
+    if (check != nullptr && mainWindow_ != nullptr) {
+        check->SetCheck(mainWindow_->SendMessage(kSdkServerChanged, 0, 1) == 1, false);
+    }
+}
+
+void CSetWnd::OnSdkServerChosen(ui::CCheckBoxUI& check) {
+    const bool on = check.IsSelected();
+    const bool done =
+        mainWindow_ != nullptr && mainWindow_->SendMessage(kSdkServerChanged, on ? 1 : 0, 0) == 1;
+    if (!done) {
+        check.SetCheck(false, false);  // it did not start
+    }
+    if (ui::CControlUI* failed = manager_.FindControl("sdk_server_failed")) {
+        failed->SetVisible(!done);
+    }
 }
 
 void CSetWnd::ShowTitle() {
@@ -280,6 +301,10 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
         }
     } else if (msg.sType == ui::notify::kSelectChanged && name == "check_name_select") {
         OnChosenChanged();
+    } else if (msg.sType == ui::notify::kSelectChanged && name == "sdk_server_check") {
+        if (auto* check = dynamic_cast<ui::CCheckBoxUI*>(msg.pSender)) {
+            OnSdkServerChosen(*check);
+        }
     } else if (msg.sType == ui::notify::kItemSelect && name == "Language_combox_info") {
         const int index = static_cast<int>(msg.wParam);
         if (index >= 0 && index != languageIndex_ && mainWindow_ != nullptr) {

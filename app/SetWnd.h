@@ -9,12 +9,17 @@
 #include "platform/WorkerThread.h"
 #include "ui/WindowImplBase.h"
 
+namespace marlo::ui {
+class CCheckBoxUI;
+}
+
 namespace marlo::app {
 
 class CUpdateInfoListItemUI;
 
-// The settings window: the language, and the update check of the program and the connected
-// devices, which starts by itself each time the window opens and runs on a worker thread.
+// The settings window: the language, the lighting SDK server, and the update check of the program
+// and the connected devices, which starts by itself each time the window opens and runs on a worker
+// thread.
 class CSetWnd : public ui::WindowImplBase {
   public:
     static constexpr int kBaseWidth = 630;
@@ -25,6 +30,8 @@ class CSetWnd : public ui::WindowImplBase {
     static constexpr uint32_t kCheckEnded = ui::kWmUser + 2;
     static constexpr uint32_t kLanguageChanged = 0xC11;
     static constexpr uint32_t kUpdateSeen = 0xC16;
+    // To the main window: the lighting SDK's server on or off (see CMainWnd).
+    static constexpr uint32_t kSdkServerChanged = 0xC17;
     static constexpr uint32_t kStopWaitMs = 100;
     // Another program's request for an update check, handed on by the main window.
     static constexpr const char* kUpdateRequest = "{4695579F-999A-41d4-9FAF-EFFCE93EBF15}";
@@ -59,6 +66,9 @@ class CSetWnd : public ui::WindowImplBase {
 
   private:
     void ShowTitle();
+    // The lighting SDK server's box as the main window says it is; a choice handed to it.
+    void ShowSdkServer();
+    void OnSdkServerChosen(ui::CCheckBoxUI& check);
     void FillLanguages();
     void ShowState(int state);
     void OnCheckEnded(int state);

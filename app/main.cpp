@@ -18,6 +18,7 @@
 #include "LanguageSettings.h"
 #include "MainWnd.h"
 #include "PrivateFont.h"
+#include "SdkService.h"
 #include "SleepWatch.h"
 #include "hid/HidInterface.h"
 #include "platform/DebugOutput.h"
@@ -26,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/RuntimeDir.h"
 #include "platform/SingleInstance.h"
+#include "sdk/SdkServer.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/ResourceManager.h"
 #include "ui/qt/QtBackend.h"
@@ -36,7 +38,11 @@ using marlo::platform::DebugOutput;
 
 constexpr const char* kUsage =
     "usage: marlo-gear [--debug] [--hid-root DIR] [--report-ready]\n"
-    "The configurator for Marlo keyboards, mice, mouse pads and headsets.\n";
+    "                  [--sdk-server[=ADDRESS:PORT]]\n"
+    "The configurator for Marlo keyboards, mice, mouse pads and headsets.\n"
+    "  --sdk-server   serve the keyboard's and the headset's lighting to OpenRGB and other\n"
+    "                 programs of its SDK, for this run, at 127.0.0.1:6742 unless an address\n"
+    "                 is given (the protocol has no authentication)\n";
 
 // Start-up failures: the reason on stderr (and the debug output), exit status 1.
 int Fail(const std::string& why) {
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     bool reportReady = false;
+    marlo::app::CMainWnd::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--debug") {
@@ -74,6 +81,25 @@ int main(int argc, char** argv) {
             marlo::hid::HidInterface::SetDefaultRoot(argv[++i]);
         } else if (arg == "--report-ready") {
             reportReady = true;
+        } else if (arg == "--sdk-server" || arg.starts_with("--sdk-server=")) {
+            const std::string address = arg == "--sdk-server"
+                                            ? marlo::app::SdkService::kDefaultAddress
+                                            : arg.substr(std::strlen("--sdk-server="));
+            std::string error;
+            const auto parsed = marlo::sdk::SdkServer::Address::Parse(address, &error);
+            if (!parsed) {
+                std::fprintf(stderr, "marlo-gear: --sdk-server=%s: %s\n", address.c_str(),
+                             error.c_str());
+                return 2;
+            }
+            if (!parsed->loopback()) {
+                std::fprintf(stderr,
+                             "marlo-gear: warning: the lighting SDK server will listen at %s: "
+                             "its protocol has no authentication, so anyone who reaches this "
+                             "address can change the lighting\n",
+                             address.c_str());
+            }
+            options.sdkServer = address;
         } else if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -147,7 +173,7 @@ int main(int argc, char** argv) {
     // 6. The main window.
     int exitCode = 0;
     {
-        marlo::app::CMainWnd mainWnd(instanceMessage);
+        marlo::app::CMainWnd mainWnd(instanceMessage, std::move(options));
         mainWnd.Create(nullptr, "Marlo Gear", 0, 0, 800, 572);
         mainWnd.ApplyLanguage(marlo::app::LanguageSettings::ReadSavedLanguage());
         mainWnd.ResizeClient(800, 572);

@@ -187,6 +187,26 @@ void DeviceDriver::StopLightingThread() {
     }
 }
 
+void DeviceDriver::ShowOutsideColours(const std::vector<Rgb>& colours) {
+    SetOutside(true);
+    std::vector<LightEntry> entries(frame_.lightCount());
+    for (size_t i = 0; i < entries.size() && i < colours.size(); ++i) {
+        entries[i].red = colours[i].red;
+        entries[i].green = colours[i].green;
+        entries[i].blue = colours[i].blue;
+        entries[i].level = 255;
+    }
+    frame_.Assign(entries);
+    SendFrameLater(true);
+    WakeLighting();  // the lighting thread rests
+}
+
+void DeviceDriver::EndOutsideColours() {
+    if (SetOutside(false)) {
+        WakeLighting();
+    }
+}
+
 void DeviceDriver::StepForMode(int mode) {
     const EffectSettings effect = CurrentEffect();
     std::lock_guard lock(effectLock_);
@@ -214,7 +234,9 @@ void DeviceDriver::StepForMode(int mode) {
 void DeviceDriver::RunLighting(platform::Event& stop) {
     for (;;) {
         uint32_t waitMs = kClosedWaitMs;
-        if (channel_.connected()) {
+        if (outside_) {
+            waitMs = platform::kInfinite;  // the outside colours stand until they change
+        } else if (channel_.connected()) {
             const int mode = CurrentLightingMode();
             StepForMode(mode);
             // An effect moves one step every few ticks by its speed; a still one (static, off,

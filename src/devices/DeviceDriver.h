@@ -6,8 +6,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "devices/DeviceWork.h"
+#include "devices/LightTables.h"
 #include "devices/LightingEffects.h"
 #include "devices/LightingFrame.h"
 #include "hid/CommandChannel.h"
@@ -117,6 +119,15 @@ class DeviceDriver {
     // Calls the frame wake handler (the frame's presenter has something to look at).
     void WakeFrame();
 
+    // --- Lighting from outside the program (a lighting client drives the lights). ---
+    // These colours, one per light (black for the lights not given), are shown on the device
+    // and the drawing as they come, the newest winning; the program's own lighting rests
+    // until EndOutsideColours.
+    virtual void ShowOutsideColours(const std::vector<Rgb>& colours);
+    // The program's own lighting steps again.
+    virtual void EndOutsideColours();
+    bool outsideColours() const { return outside_; }
+
     // --- The threads. ---
     // Stops a running lighting thread first.
     void StartLightingThread();
@@ -152,6 +163,8 @@ class DeviceDriver {
     // Whether the device is sent the frame the page shows at all.
     virtual bool SendsFrames() const { return true; }
     void SetFrameSent(bool sent) { frameSent_ = sent; }
+    // Whether outside colours are shown from now on; what it was before.
+    bool SetOutside(bool on) { return outside_.exchange(on); }
     // The sync request handler, if any (the event thread).
     void SyncRequested();
 
@@ -178,6 +191,7 @@ class DeviceDriver {
     std::atomic<bool> lightingControl_{true};
     std::atomic<bool> syncOption_{false};
     std::atomic<bool> watched_{true};
+    std::atomic<bool> outside_{false};
     std::atomic<uint32_t> syncFrame_{0};
     std::atomic<bool> frameSent_{false};
     uint64_t streamHeldUntilMs_ = 0;  // the work thread's

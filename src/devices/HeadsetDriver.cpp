@@ -385,6 +385,16 @@ void HeadsetDriver::SetLightInfo(const profiles::LightInfo& light) {
     LightingChanged(light);
 }
 
+void HeadsetDriver::RestoreProfileLighting() {
+    profiles::LightInfo light;
+    {
+        std::lock_guard lock(lock_);
+        light_ = profile_.GetLightInfo();
+        light = light_;
+    }
+    LightingChanged(light);
+}
+
 bool HeadsetDriver::TakeLightSettings(const profiles::LightInfo& light) {
     {
         std::lock_guard lock(lock_);

@@ -87,6 +87,9 @@ class HeadsetDriver : public DeviceDriver {
     // Into the profile (saved) and to the headset; false when the headset did not take it.
     bool TakeLightSettings(const profiles::LightInfo& light);
 
+    // The profile's lighting again, after lighting it does not keep (a lighting client's).
+    void RestoreProfileLighting();
+
     // --- What it knows (copies). ---
     profiles::LightInfo lightInfo() const;
     profiles::HeadsetSystemSetStages stages() const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "devices/KeyboardLightingEngine.h"
@@ -21,6 +22,9 @@ class KeyboardColourStream {
     // the light's level (value × level ÷ 256). Slots no light sits over stay black.
     static std::vector<uint8_t> Build(const KeyboardLightingEngine::Elements& elements,
                                       const KeyboardPositionMap& map, size_t slots);
+    // The same of colours as they are (one per light position), for colours from outside.
+    static std::vector<uint8_t> BuildColours(std::span<const Rgb> colours,
+                                             const KeyboardPositionMap& map, size_t slots);
     // For every selected light over slot s: bit s ÷ 21 of byte s mod 21. A slot past 167 has
     // no bit (there are 21 × 8) and is left out.
     static Mask SelectionMask(const KeyboardLightingEngine::Elements& elements,

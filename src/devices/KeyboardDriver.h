@@ -173,6 +173,16 @@ class KeyboardDriver : public DeviceDriver {
     // selection mask, once (`done` hears how it went). False in any other mode; positions
     // without a light are passed over.
     bool PaintCustomKeys(std::span<const int> positions, bool lit, WriteDone done = {});
+    // Outside colours (one per light position) are streamed to the keyboard, which is shown
+    // its host-streamed mode meanwhile; they end with its own lighting back.
+    void ShowOutsideColours(const std::vector<Rgb>& colours) override;
+    void EndOutsideColours() override;
+    // A lighting client chose one of the keyboard's modes: shown on the keyboard (the profile
+    // keeps its own until RestoreOwnLighting) or, when `save`, taken into the profile and
+    // written. Outside colours end.
+    void ShowClientLighting(const profiles::LightInfo& light, bool save);
+    // The client left: outside colours end and the profile's lighting returns.
+    void EndClientLighting();
     // Starts reading the keyboard's key presses (by cable only).
     void StartKeyReader();
     bool keyReaderRunning() const { return keyReader_.running(); }
@@ -252,6 +262,9 @@ class KeyboardDriver : public DeviceDriver {
     KeyboardPositionMap streamMap_;
     size_t streamSlots_ = 0;
     std::atomic<bool> restartSteps_{true};
+    // Outside colours by light position, and whether the thread has yet to take them.
+    std::vector<Rgb> outsideColours_;  // under lightingMutex_
+    bool outsideNew_ = false;          // under lightingMutex_
     KeyboardStepTimer stepTimer_;  // the lighting thread's
     KeyboardKeyReader keyReader_;
 };

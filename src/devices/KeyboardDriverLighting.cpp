@@ -14,6 +14,8 @@ using platform::DebugOutput;
 namespace {
 
 constexpr int kCustomMode = 21;
+// The keyboard's mode that shows the colours the host streams, frame by frame.
+constexpr int kHostStreamedMode = 30;
 constexpr uint32_t kClosedWaitMs = 100;
 constexpr uint64_t kStreamHoldOffUs = 200'000;
 // The page shows at most one frame every 40 ms (25 a second), and one every 66 ms (15) while
@@ -52,7 +54,81 @@ std::vector<LightEntry> SyncEntries(uint32_t packed, size_t count) {
     return std::vector<LightEntry>(count, e);
 }
 
+// Colours from outside at full level, one per light position.
+std::vector<LightEntry> OutsideEntries(const std::vector<Rgb>& colours) {
+    std::vector<LightEntry> entries(KeyboardLightingEngine::kLights);
+    for (size_t i = 0; i < entries.size() && i < colours.size(); ++i) {
+        entries[i].red = colours[i].red;
+        entries[i].green = colours[i].green;
+        entries[i].blue = colours[i].blue;
+        entries[i].level = 255;
+    }
+    return entries;
+}
+
 }  // namespace
+
+void KeyboardDriver::ShowOutsideColours(const std::vector<Rgb>& colours) {
+    {
+        std::lock_guard lock(lightingMutex_);
+        outsideColours_ = colours;
+        outsideColours_.resize(KeyboardLightingEngine::kLights);
+        outsideNew_ = true;
+    }
+    if (!SetOutside(true)) {
+        // The keyboard shows streamed colours in its host-streamed mode; its profile keeps
+        // its own.
+        PostWrite(
+            [this] {
+                const std::vector<int> values = modeValues();
+                const auto at = std::find(values.begin(), values.end(), kHostStreamedMode);
+                return ShowGameLighting(at == values.end() ? -1
+                                                           : static_cast<int>(at - values.begin()))
+                           ? 1
+                           : 0;
+            },
+            {}, {});
+    }
+    lightingWake_.Set();
+}
+
+void KeyboardDriver::EndOutsideColours() {
+    if (outsideColours()) {
+        EndClientLighting();
+    }
+}
+
+void KeyboardDriver::EndClientLighting() {
+    SetOutside(false);
+    PostWrite(
+        [this] {
+            RestoreOwnLighting();
+            return 1;
+        },
+        {}, {});
+    restartSteps_ = true;
+    lightingWake_.Set();
+}
+
+void KeyboardDriver::ShowClientLighting(const profiles::LightInfo& light, bool save) {
+    SetOutside(false);
+    PostWrite(
+        [this, light, save] {
+            {
+                std::lock_guard lock(lock_);
+                gameLighting_ = !save;
+                light_ = light;
+                if (save) {
+                    SaveProfileLocked();
+                }
+            }
+            WriteLightingBlock(0);
+            return lastWriteFailed() ? 0 : 1;
+        },
+        {}, {});
+    restartSteps_ = true;
+    lightingWake_.Set();
+}
 
 KeyboardLightSettings KeyboardDriver::SettingsFromProfile() const {
     const std::vector<int> values = modeValues();
@@ -250,6 +326,7 @@ void KeyboardDriver::RunLighting(platform::Event& stop) {
         }
         const bool sync = syncOption();
         const bool seen = watched();
+        const bool outside = outsideColours();
         KeyboardLightSettings s;
         bool streamed = false;
         // Nothing due until a change: a still mode drawn once, or a mode the keyboard animates
@@ -260,9 +337,20 @@ void KeyboardDriver::RunLighting(platform::Event& stop) {
             s = lightSettings_;
             // While another program has the lighting, nothing is streamed to the keyboard.
             streamed = lightingSetUp_ && !sync && !ch.receiverMode() && lightingControl() &&
-                       KeyboardLightingEngine::IsHostStreamed(s.mode);
+                       (outside || KeyboardLightingEngine::IsHostStreamed(s.mode));
             if (sync) {
                 toShow = SyncEntries(syncFrame(), KeyboardLightingEngine::kLights);
+            } else if (outside) {
+                // The newest colours from outside; again after a restart (the keyboard's
+                // streamed mode was just written).
+                if (outsideNew_ || (streamed && lastSent.empty() && toSend.empty())) {
+                    outsideNew_ = false;
+                    toShow = OutsideEntries(outsideColours_);
+                    if (streamed) {
+                        toSend = KeyboardColourStream::BuildColours(outsideColours_, streamMap_,
+                                                                    streamSlots_);
+                    }
+                }
             } else if (lightingSetUp_ && (seen || streamed) &&
                        stepTimer_.Due(s.mode, s.deviceSpeed, now, streamed)) {
                 engine_.Step(s, reactive_);
@@ -272,9 +360,11 @@ void KeyboardDriver::RunLighting(platform::Event& stop) {
                         KeyboardColourStream::Build(engine_.elements(), streamMap_, streamSlots_);
                 }
             }
-            resting = !sync && lightingSetUp_ &&
-                      ((KeyboardLightingEngine::IsStill(s.mode) && engine_.steps() > 0) ||
-                       (!seen && !streamed));
+            resting =
+                !sync && (outside ? !outsideNew_
+                                  : lightingSetUp_ && ((KeyboardLightingEngine::IsStill(s.mode) &&
+                                                        engine_.steps() > 0) ||
+                                                       (!seen && !streamed)));
         }
         // The page: the newest frame, no more often than a person can follow (an unchanged
         // frame is not drawn again).
