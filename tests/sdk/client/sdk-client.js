@@ -37,6 +37,9 @@ async function run(words) {
             client.on('deviceListUpdated', () => ++updates);
             client.on('error', () => {});
             await client.connect(2000);
+            // The library hands on a notice only while it waits for an answer: it is kept
+            // waiting for the notice itself, so that it hears it whenever it comes.
+            client.readMessage(100).catch(() => {});
             return {connected: true, version: client.protocolVersion};
         case 'list': {
             const devices = await client.getAllControllerData();
