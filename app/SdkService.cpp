@@ -19,18 +19,22 @@ SdkService::~SdkService() {
     Stop();
 }
 
+// A key refers to its store: the store lives as long as the key.
 bool SdkService::SavedOn() {
-    const auto key = platform::SettingsStore::UserStore().OpenKey(LanguageSettings::kKey);
+    const platform::SettingsStore store = platform::SettingsStore::UserStore();
+    const auto key = store.OpenKey(LanguageSettings::kKey);
     return key && key->ReadDword(kOnValue).value_or(0) != 0;
 }
 
 std::string SdkService::SavedAddress() {
-    const auto key = platform::SettingsStore::UserStore().OpenKey(LanguageSettings::kKey);
+    const platform::SettingsStore store = platform::SettingsStore::UserStore();
+    const auto key = store.OpenKey(LanguageSettings::kKey);
     return key ? key->ReadString(kAddressValue).value_or(kDefaultAddress) : kDefaultAddress;
 }
 
 bool SdkService::SaveOn(bool on) {
-    const auto key = platform::SettingsStore::UserStore().CreateKey(LanguageSettings::kKey);
+    const platform::SettingsStore store = platform::SettingsStore::UserStore();
+    const auto key = store.CreateKey(LanguageSettings::kKey);
     return key && key->WriteDword(kOnValue, on ? 1 : 0);
 }
 

@@ -11,8 +11,9 @@
 
 #include "AboutWnd.h"
 #include "ColorSelectWnd.h"
-#include "MusicWnd.h"
 #include "MainWnd.h"
+#include "MusicWnd.h"
+#include "SdkService.h"
 #include "SetWnd.h"
 #include "UpdateInfoListItemUI.h"
 #include "online/UpdateService.h"
@@ -20,19 +21,21 @@
 #include "platform/DebugOutput.h"
 #include "platform/JsonDocument.h"
 #include "platform/MessageEndpoint.h"
+#include "platform/MessageRegistry.h"
 #include "platform/OtherWindows.h"
 #include "platform/Paths.h"
-#include "profiles/AudioStyles.h"
-#include "profiles/RecentColours.h"
-#include "platform/MessageRegistry.h"
 #include "platform/SettingsKey.h"
 #include "platform/SettingsStore.h"
+#include "profiles/AudioStyles.h"
+#include "profiles/RecentColours.h"
+#include "sdk/SdkServer.h"
 #include "support/HttpTestServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/WindowRecorder.h"
 #include "ui/HeadlessBackend.h"
 #include "ui/HeadlessUser.h"
+#include "ui/OptionUI.h"
 #include "ui/ResourceManager.h"
 
 namespace marlo::app {
@@ -178,6 +181,50 @@ TEST_F(SettingsWindowTest, WithoutAServiceTheCheckSaysItCannotReachIt) {
         EXPECT_FALSE(row->IsChosen());
     }
     EXPECT_FALSE(wnd->GetPaintManager().FindControl("update_fw_and_ap")->IsVisible());
+}
+
+// The lighting SDK server's box: it starts and stops the main window's server and is kept;
+// when the address cannot be taken, the box stays clear and says so.
+TEST_F(SettingsWindowTest, TheSdkServerBoxTurnsTheServerOnAndOffAndSaysWhenItCannotStart) {
+    auto main = StartMain();
+    const auto key = [] {
+        const platform::SettingsStore store = platform::SettingsStore::UserStore();
+        return store.OpenKey("SOFTWARE\\Marlo Gear")->ReadDword(SdkService::kOnValue);
+    };
+    // A port of our own, free.
+    sdk::SdkServer probe;
+    sdk::SdkServer::Address any;
+    any.port = 0;
+    ASSERT_TRUE(probe.Start(any, nullptr));
+    const std::string free = "127.0.0.1:" + std::to_string(probe.port());
+    probe.Stop();
+    platform::SettingsStore::UserStore()
+        .CreateKey("SOFTWARE\\Marlo Gear")
+        ->WriteString(SdkService::kAddressValue, free);
+
+    auto wnd = OpenSettings({}, main.get());
+    auto* box =
+        dynamic_cast<ui::CCheckBoxUI*>(wnd->GetPaintManager().FindControl("sdk_server_check"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetCheck());
+    ui::HeadlessUser user(wnd->GetPaintManager());
+    ASSERT_TRUE(user.Click("sdk_server_check"));
+    EXPECT_TRUE(box->GetCheck());
+    ASSERT_NE(main->sdkService(), nullptr);
+    EXPECT_TRUE(main->sdkService()->running());
+    EXPECT_EQ(main->sdkService()->port(), probe.port());
+    EXPECT_EQ(key(), 1u) << "kept for the next starts";
+    ASSERT_TRUE(user.Click("sdk_server_check"));
+    EXPECT_FALSE(main->sdkService()->running());
+    EXPECT_EQ(key(), 0u);
+
+    // Taken by another program: the box stays clear and the window says why.
+    sdk::SdkServer other;
+    ASSERT_TRUE(other.Start(*sdk::SdkServer::Address::Parse(free, nullptr), nullptr));
+    ASSERT_TRUE(user.Click("sdk_server_check"));
+    EXPECT_FALSE(box->GetCheck());
+    EXPECT_FALSE(main->sdkService()->running());
+    EXPECT_TRUE(wnd->GetPaintManager().FindControl("sdk_server_failed")->IsVisible());
 }
 
 TEST_F(SettingsWindowTest, ClosingDuringASlowAnswerEndsTheCheckAtOnce) {
