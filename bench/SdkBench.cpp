@@ -32,6 +32,7 @@
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
 #include "support/ChildProgram.h"
+#include "support/FreePort.h"
 #include "support/ProcessStats.h"
 #include "support/TempDir.h"
 
@@ -41,13 +42,7 @@ using Clock = std::chrono::steady_clock;
 namespace p = marlo::sdk::protocol;
 
 std::string Packet(uint32_t id, const std::string& body) {
-    marlo::sdk::SdkWriter w;
-    w.Bytes(std::string_view(p::kMagic, 4));
-    w.U32(0);
-    w.U32(id);
-    w.U32(static_cast<uint32_t>(body.size()));
-    w.Bytes(body);
-    return w.Take();
+    return marlo::sdk::SdkWriter::Packet(0, id, body);
 }
 
 // Every LED the same colour: red and green count the frame, blue marks it as the client's.
@@ -60,17 +55,6 @@ std::string Frame(uint32_t leds, uint32_t frame) {
     }
     w.PatchU32(0, static_cast<uint32_t>(w.size()));
     return Packet(p::kUpdateLeds, w.bytes());
-}
-
-uint16_t FreePort() {
-    marlo::platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin_port);
 }
 
 marlo::platform::UniqueFd Connect(uint16_t port) {
@@ -117,7 +101,7 @@ int main(int argc, char** argv) {
     options.usbTiming = true;
     marlo::sim::SimServer server(dir / "hid", options);
     server.Plug("keyboard", marlo::sim::SimCatalog::Create("keyboard"));
-    const uint16_t port = FreePort();
+    const uint16_t port = marlo::test::FreeLoopbackPort();
     const pid_t pid = marlo::test::LaunchProgram(
         bin + "/marlo-gear",
         {"--hid-root", (dir / "hid").string(), "--sdk-server=127.0.0.1:" + std::to_string(port)},

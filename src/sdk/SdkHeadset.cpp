@@ -35,14 +35,8 @@ SdkControllerData SdkHeadset::Describe() const {
     d.vendor = "Marlo";
     d.description = "Marlo USB headset, served by Marlo Gear";
     d.location = "HID: " + driver_.identity().devicePath;
-    const std::vector<int> values = driver_.ModeValues();
-    const auto offered = SdkLightModes::Offered(kModes, values);
-    const profiles::LightInfo light = driver_.lightInfo();
-    for (const auto& entry : offered) {
-        d.modes.push_back(SdkLightModes::Describe(entry, light));
-    }
-    d.activeMode =
-        driver_.outsideColours() ? 0 : SdkLightModes::ActiveIndex(offered, values, light);
+    SdkLightModes::DescribeInto(d, kModes, driver_.ModeValues(), driver_.lightInfo(),
+                                driver_.outsideColours());
     const std::vector<devices::LightEntry> frame = driver_.frame().Snapshot();
     SdkZone zone;
     zone.name = "Headset";
@@ -68,19 +62,16 @@ void SdkHeadset::ShowColours(const std::vector<SdkColour>& colours) {
 }
 
 bool SdkHeadset::ApplyMode(size_t index, const SdkMode& mode, bool save) {
-    const std::vector<int> values = driver_.ModeValues();
-    const auto offered = SdkLightModes::Offered(kModes, values);
-    if (index == 0 || index >= offered.size() || mode.value != offered[index].value) {
+    const auto light =
+        SdkLightModes::Choose(kModes, driver_.ModeValues(), driver_.lightInfo(), index, mode);
+    if (!light) {
         return false;
     }
-    const auto at = std::find(values.begin(), values.end(), offered[index].value);
-    const auto light = SdkLightModes::Apply(driver_.lightInfo(), offered[index], mode,
-                                            static_cast<uint8_t>(at - values.begin()));
     driver_.EndOutsideColours();
     if (save) {
-        driver_.work().Post([this, light] { driver_.TakeLightSettings(light); });
+        driver_.work().Post([this, light = *light] { driver_.TakeLightSettings(light); });
     } else {
-        driver_.SetLightInfo(light);
+        driver_.SetLightInfo(*light);
     }
     return true;
 }

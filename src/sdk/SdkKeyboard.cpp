@@ -1,6 +1,5 @@
 #include "sdk/SdkKeyboard.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -83,14 +82,8 @@ SdkControllerData SdkKeyboard::Describe() const {
     d.version = firmware != 0 ? version : "";
     d.location = "HID: " + driver_.identity().devicePath;
 
-    const std::vector<int> values = driver_.modeValues();
-    const auto offered = SdkLightModes::Offered(kModes, values);
-    const profiles::LightInfo lighting = driver_.lightInfo();
-    for (const auto& entry : offered) {
-        d.modes.push_back(SdkLightModes::Describe(entry, lighting));
-    }
-    d.activeMode =
-        driver_.outsideColours() ? 0 : SdkLightModes::ActiveIndex(offered, values, lighting);
+    SdkLightModes::DescribeInto(d, kModes, driver_.modeValues(), driver_.lightInfo(),
+                                driver_.outsideColours());
 
     SdkZone zone;
     zone.name = "Keyboard";
@@ -130,15 +123,12 @@ void SdkKeyboard::ShowColours(const std::vector<SdkColour>& colours) {
 }
 
 bool SdkKeyboard::ApplyMode(size_t index, const SdkMode& mode, bool save) {
-    const std::vector<int> values = driver_.modeValues();
-    const auto offered = SdkLightModes::Offered(kModes, values);
-    if (index == 0 || index >= offered.size() || mode.value != offered[index].value) {
+    const auto light = SdkLightModes::Choose(kModes, driver_.modeValues(),
+                                             driver_.ProfileLightInfo(), index, mode);
+    if (!light) {
         return false;
     }
-    const auto at = std::find(values.begin(), values.end(), offered[index].value);
-    const auto light = SdkLightModes::Apply(driver_.ProfileLightInfo(), offered[index], mode,
-                                            static_cast<uint8_t>(at - values.begin()));
-    driver_.ShowClientLighting(light, save);
+    driver_.ShowClientLighting(*light, save);
     return true;
 }
 

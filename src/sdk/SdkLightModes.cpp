@@ -95,6 +95,28 @@ profiles::LightInfo SdkLightModes::Apply(profiles::LightInfo light, const Entry&
     return light;
 }
 
+void SdkLightModes::DescribeInto(SdkControllerData& data, std::span<const Entry> entries,
+                                 const std::vector<int>& values, const profiles::LightInfo& light,
+                                 bool outside) {
+    const auto offered = Offered(entries, values);
+    for (const auto& entry : offered) {
+        data.modes.push_back(Describe(entry, light));
+    }
+    data.activeMode = outside ? 0 : ActiveIndex(offered, values, light);
+}
+
+std::optional<profiles::LightInfo> SdkLightModes::Choose(std::span<const Entry> entries,
+                                                         const std::vector<int>& values,
+                                                         const profiles::LightInfo& light,
+                                                         size_t index, const SdkMode& mode) {
+    const auto offered = Offered(entries, values);
+    if (index == 0 || index >= offered.size() || mode.value != offered[index].value) {
+        return std::nullopt;
+    }
+    const auto at = std::find(values.begin(), values.end(), offered[index].value);
+    return Apply(light, offered[index], mode, static_cast<uint8_t>(at - values.begin()));
+}
+
 int32_t SdkLightModes::ActiveIndex(const std::vector<Entry>& offered,
                                    const std::vector<int>& values,
                                    const profiles::LightInfo& light) {

@@ -37,6 +37,18 @@ class SdkLightModes {
     // range; what the entry does not offer stays as it was).
     static profiles::LightInfo Apply(profiles::LightInfo light, const Entry& entry,
                                      const SdkMode& mode, uint8_t selectItem);
+    // The modes offered of `entries` described with `light`, into `data`, and the active one
+    // (0, "Direct", while outside colours show or when `light` selects none of them).
+    static void DescribeInto(SdkControllerData& data, std::span<const Entry> entries,
+                             const std::vector<int>& values, const profiles::LightInfo& light,
+                             bool outside);
+    // The lighting for the client's choice of mode `index` of those offered: `light` with the
+    // mode and its settings; nothing for Direct, an index past the list or a mode whose value
+    // is not the one at that index.
+    static std::optional<profiles::LightInfo> Choose(std::span<const Entry> entries,
+                                                     const std::vector<int>& values,
+                                                     const profiles::LightInfo& light, size_t index,
+                                                     const SdkMode& mode);
     // The index in `offered` of the mode `light` selects among `values`; 0 ("Direct") when
     // none.
     static int32_t ActiveIndex(const std::vector<Entry>& offered, const std::vector<int>& values,

@@ -64,13 +64,7 @@ bool SdkSession::Receive(std::string_view bytes) {
 }
 
 void SdkSession::Answer(uint32_t device, uint32_t id, std::string_view body) {
-    SdkWriter w;
-    w.Bytes(std::string_view(p::kMagic, sizeof p::kMagic));
-    w.U32(device);
-    w.U32(id);
-    w.U32(static_cast<uint32_t>(body.size()));
-    w.Bytes(body);
-    out_ += w.bytes();
+    out_ += SdkWriter::Packet(device, id, body);
 }
 
 void SdkSession::NoticeListUpdated() {

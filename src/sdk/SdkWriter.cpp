@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sdk/SdkProtocol.h"
+
 namespace marlo::sdk {
 
 void SdkWriter::U16(uint16_t value) {
@@ -33,6 +35,16 @@ void SdkWriter::PatchU32(size_t at, uint32_t value) {
     for (size_t i = 0; i < 4 && at + i < bytes_.size(); ++i) {
         bytes_[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
+}
+
+std::string SdkWriter::Packet(uint32_t device, uint32_t id, std::string_view body) {
+    SdkWriter w;
+    w.Bytes(std::string_view(protocol::kMagic, sizeof protocol::kMagic));
+    w.U32(device);
+    w.U32(id);
+    w.U32(static_cast<uint32_t>(body.size()));
+    w.Bytes(body);
+    return w.Take();
 }
 
 }  // namespace marlo::sdk

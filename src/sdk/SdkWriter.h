@@ -18,6 +18,8 @@ class SdkWriter {
     void Bytes(std::string_view bytes) { bytes_.append(bytes); }
     // Writes a 32-bit value over the four bytes at `at` (a size known only at the end).
     void PatchU32(size_t at, uint32_t value);
+    // A whole packet: the header (the mark, `device`, `id`, the body's size) and `body`.
+    static std::string Packet(uint32_t device, uint32_t id, std::string_view body);
 
     size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }

@@ -3,10 +3,7 @@
 // keyboard and headset. The client lists the controllers, reads their zones and modes, sets
 // Direct colours (which reach the emulated keyboard), saves a hardware mode (in the profile and
 // the keyboard) and hears of a device plugged.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -18,31 +15,20 @@
 #include <thread>
 
 #include "devices/KeyboardDriver.h"
-#include "platform/UniqueFd.h"
 #include "sim/KeyboardDevice.h"
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
+#include "support/FreePort.h"
 #include "support/PipedChild.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Within.h"
 
 namespace marlo::sdk {
 namespace {
 
 const std::string kBin = MARLO_BIN_DIR;
 const std::string kClient = MARLO_SDK_CLIENT_DIR;
-
-// A port nothing listens on now.
-uint16_t FreePort() {
-    platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin_port);
-}
 
 Json::Value Parse(const std::string& line) {
     Json::Value value;
@@ -102,18 +88,6 @@ class SdkClientTest : public ::testing::Test {
         });
         return mode;
     }
-    template <typename Condition>
-    static bool Within(int ms, Condition condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
     test::TempDir dir_;
     sim::SimServer server_;
     std::vector<std::string> env_;
@@ -122,7 +96,7 @@ class SdkClientTest : public ::testing::Test {
 
 TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
     ASSERT_TRUE(server_.Plug("keyboard", sim::SimCatalog::Create("keyboard")));
-    const uint16_t port = FreePort();
+    const uint16_t port = test::FreeLoopbackPort();
     test::PipedChild program({kBin + "/marlo-gear", "--hid-root", (dir_ / "hid").string(),
                               "--sdk-server=127.0.0.1:" + std::to_string(port), "--report-ready"},
                              env_);
@@ -149,12 +123,12 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
 
     // Direct colours reach the keyboard.
     EXPECT_EQ(Ask("direct 0 10 200 30")["sent"].asUInt(), keyboard["leds"].size());
-    EXPECT_TRUE(Within(10000, [&] { return KeysStreamed(10, 200, 30) >= 100; }))
+    EXPECT_TRUE(test::Within(10000, [&] { return KeysStreamed(10, 200, 30) >= 100; }))
         << KeysStreamed(10, 200, 30) << " keys have the colour";
 
     // A hardware mode saved: on the keyboard and in the profile.
     Ask("mode 0 Static save");
-    EXPECT_TRUE(Within(10000, [&] { return KeyboardMode() == 3; })) << int{KeyboardMode()};
+    EXPECT_TRUE(test::Within(10000, [&] { return KeyboardMode() == 3; })) << int{KeyboardMode()};
     {
         test::ScopedEnv data("XDG_DATA_HOME", (dir_ / "data").string());
         devices::KeyboardDriver reader(devices::KeyboardDriver::StandardPlaces());
@@ -172,7 +146,7 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
     EXPECT_EQ(list[1]["modes"][0].asString(), "Direct");
     // Its lights take Direct colours too (the headset cuts full blue to 247).
     EXPECT_EQ(Ask("direct 1 0 0 255")["sent"].asUInt(), list[1]["leds"].size());
-    EXPECT_TRUE(Within(10000, [&] {
+    EXPECT_TRUE(test::Within(10000, [&] {
         const auto dump = server_.Dump("headset");
         return dump && (*dump)["leds"][0].asString() == "0000f7" &&
                (*dump)["leds"][12].asString() == "0000f7";

@@ -18,23 +18,12 @@
 #include "sim/SimServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Within.h"
 
 namespace marlo::sdk {
 namespace {
 
 namespace p = protocol;
-
-template <typename Condition>
-bool Within(int ms, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class SdkKeyboardTest : public ::testing::Test {
   protected:
@@ -143,18 +132,18 @@ TEST_F(SdkKeyboardTest, DirectColoursReachTheKeyboardAndTheProfileLightingReturn
     // Every key's colour as sent, at the key's slot of the stream, the newest winning.
     for (const size_t led : {size_t{0}, d.leds.size() / 2, d.leds.size() - 1}) {
         const size_t position = d.leds[led].value;
-        EXPECT_TRUE(Within(3000, [&] { return Streamed(position) == colours[led]; }))
+        EXPECT_TRUE(test::Within(3000, [&] { return Streamed(position) == colours[led]; }))
             << d.leds[led].name;
     }
     colours[0] = {9, 9, 9};
     keyboard_.ShowColours(colours);
-    EXPECT_TRUE(Within(3000, [&] { return Streamed(d.leds[0].value) == colours[0]; }));
+    EXPECT_TRUE(test::Within(3000, [&] { return Streamed(d.leds[0].value) == colours[0]; }));
     EXPECT_EQ(Settings()[1], devices::KeyboardBlock::kHostStreamed) << "its streamed mode";
     EXPECT_EQ(keyboard_.Describe().activeMode, 0);
     EXPECT_TRUE(driver_.ProfileLightInfo() == before) << "the profile keeps its own";
 
     keyboard_.Release();
-    EXPECT_TRUE(Within(3000, [&] { return Settings()[1] == 1; })) << "its wave again";
+    EXPECT_TRUE(test::Within(3000, [&] { return Settings()[1] == 1; })) << "its wave again";
     EXPECT_FALSE(driver_.outsideColours());
     EXPECT_TRUE(driver_.lightInfo() == before);
 }

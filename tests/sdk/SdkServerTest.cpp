@@ -40,13 +40,7 @@ class Client {
         ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
     void Request(uint32_t device, uint32_t id, const std::string& body = {}) {
-        SdkWriter w;
-        w.Bytes(std::string_view(p::kMagic, 4));
-        w.U32(device);
-        w.U32(id);
-        w.U32(static_cast<uint32_t>(body.size()));
-        w.Bytes(body);
-        Send(w.bytes());
+        Send(SdkWriter::Packet(device, id, body));
     }
     // The next packet within `ms`; nothing when none came or the server closed.
     std::optional<SdkPacket> Next(int ms = 5000) {

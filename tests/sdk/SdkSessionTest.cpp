@@ -20,13 +20,7 @@ namespace {
 namespace p = protocol;
 
 std::string Packet(uint32_t device, uint32_t id, const std::string& body) {
-    SdkWriter w;
-    w.Bytes(std::string_view(p::kMagic, 4));
-    w.U32(device);
-    w.U32(id);
-    w.U32(static_cast<uint32_t>(body.size()));
-    w.Bytes(body);
-    return w.Take();
+    return SdkWriter::Packet(device, id, body);
 }
 
 // An update of every LED (or of one zone) as clients send it: its size first.
