@@ -1,5 +1,6 @@
 // Text from sysfs and interface paths: a node's uevent and an interface path's identity give
 // their numbers or nothing, and the parts of a path are always parts of it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     marlo::hid::HidAttributes attributes;
     uint32_t interfaceNumber = 0;
     marlo::hid::HidrawNode::ParseUevent(text, attributes, interfaceNumber);
+    const std::string serial = marlo::hid::HidrawNode::SerialIn(text);
+    if (serial.size() > 64 ||
+        std::any_of(serial.begin(), serial.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
+        std::abort();  // a serial is short printable text
+    }
 
     marlo::hid::HidPath::InterfaceNumber(text);
     marlo::hid::HidPath::CollectionNumber(text);

@@ -73,6 +73,31 @@ bool HidrawNode::ParseUevent(const std::string& text, HidAttributes& attributes,
     return haveId;
 }
 
+std::string HidrawNode::SerialIn(const std::string& uevent) {
+    constexpr size_t kMaxSerialBytes = 64;
+    std::istringstream lines(uevent);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("HID_UNIQ=")) {
+            continue;
+        }
+        std::string serial;
+        for (const char c : line.substr(9)) {
+            if (c < 0x20 || c > 0x7E || serial.size() == kMaxSerialBytes) {
+                break;
+            }
+            serial.push_back(c);
+        }
+        return serial;
+    }
+    return {};
+}
+
+std::string HidrawNode::ReadSerial(const std::filesystem::path& root, const std::string& node) {
+    const auto uevent = platform::ReadWholeFile(
+        HidPath::SysfsNode(root, node) / "device" / "uevent", kMaxUeventBytes);
+    return uevent ? SerialIn(*uevent) : std::string();
+}
+
 std::optional<HidrawNodeInfo> HidrawNode::Read(const std::filesystem::path& root,
                                                const std::string& node) {
     const std::filesystem::path device = HidPath::SysfsNode(root, node) / "device";

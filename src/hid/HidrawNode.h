@@ -30,6 +30,12 @@ class HidrawNode {
     static bool ParseUevent(const std::string& text, HidAttributes& attributes,
                             uint32_t& interfaceNumber);
 
+    // The device's serial number from a uevent text (HID_UNIQ): printable ASCII, at most 64
+    // bytes; empty when it has none.
+    static std::string SerialIn(const std::string& uevent);
+    // The same of the node's uevent; empty when it cannot be read.
+    static std::string ReadSerial(const std::filesystem::path& root, const std::string& node);
+
     // True while both the device node and its sysfs entry exist.
     static bool Present(const std::filesystem::path& root, const std::string& node);
 };

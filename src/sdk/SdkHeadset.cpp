@@ -5,6 +5,8 @@
 #include <string>
 
 #include "devices/HeadsetDriver.h"
+#include "hid/HidPath.h"
+#include "hid/HidrawNode.h"
 #include "sdk/SdkLightModes.h"
 #include "sdk/SdkProtocol.h"
 
@@ -34,7 +36,9 @@ SdkControllerData SdkHeadset::Describe() const {
     d.name = "Marlo Headset";
     d.vendor = "Marlo";
     d.description = "Marlo USB headset, served by Marlo Gear";
-    d.location = "HID: " + driver_.identity().devicePath;
+    const std::string path = driver_.identity().devicePath;
+    d.location = "HID: " + path;
+    d.serial = hid::HidrawNode::ReadSerial(hid::HidPath::Root(path), hid::HidPath::NodeName(path));
     SdkLightModes::DescribeInto(d, kModes, driver_.ModeValues(), driver_.lightInfo(),
                                 driver_.outsideColours());
     const std::vector<devices::LightEntry> frame = driver_.frame().Snapshot();

@@ -6,6 +6,8 @@
 #include "devices/KeyIdentityTable.h"
 #include "devices/KeyboardDriver.h"
 #include "devices/KeyboardLightGrid.h"
+#include "hid/HidPath.h"
+#include "hid/HidrawNode.h"
 #include "sdk/SdkKeyNames.h"
 #include "sdk/SdkProtocol.h"
 
@@ -80,7 +82,9 @@ SdkControllerData SdkKeyboard::Describe() const {
     char version[16];
     std::snprintf(version, sizeof version, "%u.%02u", firmware >> 8, firmware & 0xFF);
     d.version = firmware != 0 ? version : "";
-    d.location = "HID: " + driver_.identity().devicePath;
+    const std::string path = driver_.identity().devicePath;
+    d.location = "HID: " + path;
+    d.serial = hid::HidrawNode::ReadSerial(hid::HidPath::Root(path), hid::HidPath::NodeName(path));
 
     SdkLightModes::DescribeInto(d, kModes, driver_.modeValues(), driver_.lightInfo(),
                                 driver_.outsideColours());

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "hid/HidInterface.h"
+#include "hid/HidrawNode.h"
 #include "sim/CommandDevice.h"
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
@@ -100,6 +101,12 @@ TEST_F(HidTransportTest, NodesThatVanishOrCannotBeReadAreSkipped) {
         << "HID_ID=0003:00000001:00000002\n";
     std::ofstream(dir_ / "sys/class/hidraw/hidraw8/device/report_descriptor") << "\xC0\xC0";
     EXPECT_EQ(Paths().size(), 4u);
+    EXPECT_EQ(HidrawNode::ReadSerial(dir_.path(), "hidraw8"), "") << "no HID_UNIQ";
+    EXPECT_EQ(HidrawNode::ReadSerial(dir_.path(), "hidraw7"), "") << "no uevent";
+    EXPECT_EQ(HidrawNode::SerialIn("HID_NAME=x\nHID_UNIQ=SN-0042\nMODALIAS=y\n"), "SN-0042");
+    EXPECT_EQ(HidrawNode::SerialIn("HID_UNIQ=AB\x01" + std::string(100, 'z')), "AB")
+        << "printable text only";
+    EXPECT_EQ(HidrawNode::SerialIn("HID_UNIQ=" + std::string(100, 'z')).size(), 64u);
 
     HidInterface lister;
     lister.SetRoot(dir_ / "no-such-root");
