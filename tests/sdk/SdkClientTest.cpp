@@ -2,7 +2,7 @@
 // openrgb-sdk under node, against marlo-gear on the offscreen display and the emulated
 // keyboard and headset. The client lists the controllers, reads their zones and modes, sets
 // Direct colours (which reach the emulated keyboard), saves a hardware mode (in the profile and
-// the keyboard) and hears of a device plugged.
+// the keyboard) and hears of a device plugged and unplugged.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -151,6 +151,11 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
         return dump && (*dump)["leds"][0].asString() == "0000f7" &&
                (*dump)["leds"][12].asString() == "0000f7";
     }));
+
+    // And unplugged: the client hears of that too.
+    ASSERT_TRUE(server_.Unplug("headset"));
+    EXPECT_TRUE(Ask("wait-update 15000", 20000)["updated"].asBool());
+    EXPECT_EQ(Ask("list")["controllers"].size(), 1u);
 
     Ask("quit");
     EXPECT_EQ(client_->Wait(5000), 0);
