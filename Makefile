@@ -2,7 +2,7 @@
 PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps build test demo bench package asan-test tsan-test format clean
+.PHONY: all deps build test kernel-test demo bench package asan-test tsan-test format clean
 
 all: build
 
@@ -16,6 +16,11 @@ build: deps
 
 test: build
 	@ctest --preset $(PRESET)
+
+# The device paths on a real kernel: Debian's kernel booted under qemu (scripts/kernel-run).
+kernel-test:
+	@$(MAKE) --no-print-directory build PRESET=debug
+	@ctest --preset kernel -V
 
 demo: build
 	@scripts/demo $(BUILD_DIR)

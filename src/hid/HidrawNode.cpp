@@ -47,14 +47,32 @@ uint32_t InterfaceFromPhys(const std::string& phys) {
 }
 
 // A number from a small sysfs file such as bcdDevice ("0102" in hexadecimal).
-uint16_t ReadHexFile(const std::filesystem::path& file) {
-    const auto text = platform::ReadWholeFile(file, 64);
+// The kernel gives every sysfs attribute a size of a page, whatever it holds.
+constexpr size_t kSysfsAttributeBytes = 4096;
+
+std::optional<uint16_t> ReadHexFile(const std::filesystem::path& file) {
+    const auto text = platform::ReadWholeFile(file, kSysfsAttributeBytes);
     if (!text) {
-        return 0;
+        return std::nullopt;
     }
     uint32_t v = 0;
     std::from_chars(text->data(), text->data() + text->size(), v, 16);
     return static_cast<uint16_t>(v);
+}
+
+// The release number of a HID device: from the USB device two levels above it, or, for one
+// without a USB parent (Bluetooth, uhid), from an input device the kernel made of it.
+uint16_t ReadVersion(const std::filesystem::path& device) {
+    if (const auto bcd = ReadHexFile(device / ".." / ".." / "bcdDevice")) {
+        return *bcd;
+    }
+    std::error_code ec;
+    for (const auto& input : std::filesystem::directory_iterator(device / "input", ec)) {
+        if (const auto version = ReadHexFile(input.path() / "id" / "version")) {
+            return *version;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -112,8 +130,7 @@ std::optional<HidrawNodeInfo> HidrawNode::Read(const std::filesystem::path& root
         platform::DebugOutput::Printf("%s: ignored, its uevent has no usable HID_ID", node.c_str());
         return std::nullopt;
     }
-    // The USB device two levels above the HID device carries the release number.
-    info.attributes.version = ReadHexFile(device / ".." / ".." / "bcdDevice");
+    info.attributes.version = ReadVersion(device);
     const auto* data = reinterpret_cast<const uint8_t*>(descriptorBytes->data());
     std::string why;
     auto descriptor = ReportDescriptor::Parse(std::span(data, descriptorBytes->size()), &why);

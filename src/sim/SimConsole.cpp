@@ -53,7 +53,7 @@ std::string SimConsole::Execute(std::string_view line) {
         const std::string name = w.size() == 3 ? w[2] : w[1];
         const auto node = server_.Plug(name, std::move(device));
         return node ? "ok plugged " + name + " " + *node + "\n"
-                    : "error cannot plug " + name + " (name taken?)\n";
+                    : "error cannot plug " + name + ": " + server_.plugError() + "\n";
     }
     if (op == "unplug" && w.size() == 2) {
         return server_.Unplug(w[1]) ? "ok unplugged " + w[1] + "\n"
@@ -132,7 +132,7 @@ std::string SimConsole::Execute(std::string_view line) {
     }
     if (op == "paths" && w.size() == 1) {
         hid::HidInterface lister;
-        lister.SetRoot(server_.root());
+        lister.SetRoot(server_.hidRoot());
         lister.Enumerate();
         std::string text;
         while (const auto path = lister.NextPath()) {

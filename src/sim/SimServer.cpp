@@ -19,6 +19,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/UnixSocket.h"
 #include "sim/SimCatalog.h"
+#include "sim/UhidNode.h"
 
 namespace marlo::sim {
 
@@ -49,20 +50,28 @@ struct SimServer::Node {
     std::filesystem::path soundCard;  // the headset's sound card entry, when it has one
     uint64_t stalledUntilUs = 0;      // nothing is read from the handles before then
     platform::FileLock heldLock;      // the device lock, while another program is played
+    std::unique_ptr<UhidNode> uhid;   // served through uhid: the kernel's device
 };
 
 namespace {
 
 constexpr size_t kMaxDatagram = 16384;
+// How long the kernel may take to make a uhid device's hidraw node (a slow emulated machine
+// takes a few hundred milliseconds).
+constexpr uint32_t kUhidNodeTimeoutMs = 5000;
+
+// The physical path the kernel shows: the interface number is its "/inputN" tail.
+std::string Phys(const SimDeviceInfo& info) {
+    return "usb-marlo-sim-1/input" + std::to_string(info.interfaceNumber);
+}
 
 std::string Uevent(const SimDeviceInfo& info) {
     char text[512];
-    std::snprintf(
-        text, sizeof text,
-        "DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=%s\n"
-        "HID_PHYS=usb-marlo-sim-1/input%u\nHID_UNIQ=\nMODALIAS=hid:b0003g0001v%08Xp%08X\n",
-        info.vendorId, info.productId, info.productName.c_str(), info.interfaceNumber,
-        info.vendorId, info.productId);
+    std::snprintf(text, sizeof text,
+                  "DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=%s\n"
+                  "HID_PHYS=%s\nHID_UNIQ=\nMODALIAS=hid:b0003g0001v%08Xp%08X\n",
+                  info.vendorId, info.productId, info.productName.c_str(), Phys(info).c_str(),
+                  info.vendorId, info.productId);
     return text;
 }
 
@@ -143,10 +152,15 @@ void SimServer::Run(platform::Event& stop) {
         fds.push_back({stop.fd(), POLLIN, 0});
         fds.push_back({wake_.fd(), POLLIN, 0});
         for (auto& [name, node] : nodes_) {
-            fds.push_back({node->listenFd, POLLIN, 0});
-            sources.push_back({node.get(), node->listenFd, true});
             // A stalled device reads nothing: what is written waits in its handles.
             const short wanted = node->stalledUntilUs > NowUs() ? 0 : POLLIN;
+            if (node->uhid) {
+                fds.push_back({node->uhid->fd(), wanted, 0});
+                sources.push_back({node.get(), node->uhid->fd(), false});
+                continue;
+            }
+            fds.push_back({node->listenFd, POLLIN, 0});
+            sources.push_back({node.get(), node->listenFd, true});
             for (int c : node->connections) {
                 fds.push_back({c, wanted, 0});
                 sources.push_back({node.get(), c, false});
@@ -180,6 +194,8 @@ void SimServer::Run(platform::Event& stop) {
             }
             if (sources[i].listening) {
                 Accept(*sources[i].node);
+            } else if (sources[i].node->uhid) {
+                ReceiveUhid(*sources[i].node);
             } else {
                 Receive(*sources[i].node, sources[i].fd);
             }
@@ -234,16 +250,37 @@ void SimServer::Receive(Node& node, int fd) {
             std::erase(node.connections, fd);
             return;
         }
-        Report report(buffer, buffer + n);
-        if (!options_.usbTiming) {
-            HandleOutputNow(node.name, report);
-            continue;
-        }
-        // The report takes the next free frame of the link: one millisecond each way.
-        const uint64_t at = std::max(NowUs(), node.lastOutUs) + kFrameUs;
-        node.lastOutUs = at;
-        Schedule(at, [this, name = node.name, report] { HandleOutputNow(name, report); });
+        TakeOutput(node, Report(buffer, buffer + n));
     }
+}
+
+void SimServer::ReceiveUhid(Node& node) {
+    while (const auto event = node.uhid->Next()) {
+        using Type = UhidNode::Event::Type;
+        if (event->type == Type::kOutput) {
+            TakeOutput(node, event->data);
+        } else if (event->type == Type::kGetReport || event->type == Type::kSetReport) {
+            node.uhid->Refuse(*event);
+        }
+    }
+    if (node.uhid->failed()) {
+        platform::DebugOutput::Write("marlo-sim: the kernel's uhid handle of " + node.name +
+                                     " failed");
+        RemoveNode(node);
+    }
+}
+
+void SimServer::TakeOutput(Node& node, Report report) {
+    if (!options_.usbTiming) {
+        HandleOutputNow(node.name, report);
+        return;
+    }
+    // The report takes the next free frame of the link: one millisecond each way.
+    const uint64_t at = std::max(NowUs(), node.lastOutUs) + kFrameUs;
+    node.lastOutUs = at;
+    Schedule(at, [this, name = node.name, report = std::move(report)] {
+        HandleOutputNow(name, report);
+    });
 }
 
 void SimServer::HandleOutputNow(const std::string& name, const Report& report) {
@@ -309,6 +346,10 @@ void SimServer::SendAnswers(const std::string& name, std::vector<Report> answers
 }
 
 void SimServer::Deliver(Node& node, const Report& report) {
+    if (node.uhid) {
+        node.uhid->Input(report);
+        return;
+    }
     for (int fd : node.connections) {
         // A handle that does not read for long loses reports, as a real node's queue does.
         send(fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -327,8 +368,9 @@ bool SimServer::MakeSysfs(const std::string& node, const SimDeviceInfo& info) {
     if (ec) {
         return false;
     }
-    char version[8];
-    std::snprintf(version, sizeof version, "%04x\n", info.version);
+    // The kernel shows every attribute file a page in size, whatever it holds.
+    std::string version(4096, '\0');
+    std::snprintf(version.data(), version.size(), "%04x\n", info.version);
     const std::string descriptor(info.reportDescriptor.begin(), info.reportDescriptor.end());
     // Whole when they appear, as the kernel's; they need not outlive the machine.
     constexpr auto kVolatile = platform::Durability::kVolatile;
@@ -351,7 +393,11 @@ void SimServer::RemoveNode(Node& node) {
     if (!node.soundCard.empty()) {
         std::filesystem::remove_all(node.soundCard, ec);
     }
-    unlink((root_ / "dev" / node.node).c_str());
+    if (node.uhid) {
+        node.uhid.reset();  // the kernel removes its node and entry
+    } else {
+        unlink((root_ / "dev" / node.node).c_str());
+    }
     if (node.listenFd >= 0) {
         close(node.listenFd);
     }
@@ -361,10 +407,41 @@ void SimServer::RemoveNode(Node& node) {
     nodes_.erase(node.name);
 }
 
+std::filesystem::path SimServer::NodePath(const std::string& node) const {
+    return hidRoot() / "dev" / node;
+}
+
+std::string SimServer::plugError() {
+    std::string error;
+    Call([&] { error = plugError_; });
+    return error;
+}
+
+bool SimServer::PlugUhid(Node& node) {
+    const SimDeviceInfo& info = node.device->info();
+    node.uhid = UhidNode::Create(info, Phys(info), options_.uhidDevice, &plugError_);
+    if (!node.uhid) {
+        return false;
+    }
+    std::set<std::string> taken;
+    for (const auto& [n, other] : nodes_) {
+        taken.insert(other->node);
+    }
+    const auto made = node.uhid->WaitForNode(options_.sysfs, taken, kUhidNodeTimeoutMs);
+    if (!made) {
+        plugError_ = "the kernel made no hidraw node for it";
+        node.uhid.reset();
+        return false;
+    }
+    node.node = *made;
+    return true;
+}
+
 std::optional<std::string> SimServer::Plug(const std::string& name,
                                            std::unique_ptr<SimDevice> device) {
     std::optional<std::string> result;
     Call([&] {
+        plugError_ = "the name is taken";
         if (!device || nodes_.contains(name)) {
             return;
         }
@@ -385,12 +462,20 @@ std::optional<std::string> SimServer::Plug(const std::string& name,
         node->name = name;
         node->node = nodeName;
         node->device = std::move(device);
+        if (options_.uhid) {
+            if (PlugUhid(*node)) {
+                result = node->node;
+                nodes_[name] = std::move(node);
+            }
+            return;
+        }
         // As the kernel does: the sysfs entry is whole before the device node appears, so a
         // program woken by the node finds everything it needs.
         const bool made = MakeSysfs(nodeName, node->device->info());
         node->listenFd =
             made ? platform::UnixSocket::Listen(root_ / "dev" / nodeName, SOCK_SEQPACKET, 64) : -1;
         if (node->listenFd < 0) {
+            plugError_ = "cannot make its node under " + root_.string();
             Node& n = *node;
             nodes_[name] = std::move(node);
             RemoveNode(n);
@@ -432,7 +517,7 @@ bool SimServer::HoldLock(const std::string& name, uint32_t ms) {
             return;
         }
         Node& node = *it->second;
-        const auto file = hid::DeviceLockFile((root_ / "dev" / node.node).string());
+        const auto file = hid::DeviceLockFile(NodePath(node.node).string());
         if (!file || !node.heldLock.Acquire(*file, 0)) {
             return;
         }
@@ -530,7 +615,8 @@ std::optional<Json::Value> SimServer::Dump(const std::string& name) {
             Json::Value d = node.device->Dump();
             d["name"] = node.name;
             d["node"] = node.node;
-            d["handles"] = Json::UInt64(node.connections.size());
+            d["handles"] =
+                Json::UInt64(node.uhid ? node.uhid->openHandles() : node.connections.size());
             char id[16];
             std::snprintf(id, sizeof id, "%04x:%04x", node.device->info().vendorId,
                           node.device->info().productId);

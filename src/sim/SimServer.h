@@ -39,6 +39,12 @@ class SimServer {
         bool usbTiming = false;
         // How long a "late" answer is held back: longer than the host's cable timeout.
         uint32_t lateAnswerMs = 1200;
+        // Serve the devices to the kernel through uhid (real hidraw nodes under /dev and
+        // /sys) instead of as sockets under the root; the root then holds only the control
+        // socket.
+        bool uhid = false;
+        std::filesystem::path uhidDevice = "/dev/uhid";
+        std::filesystem::path sysfs = "/sys";
     };
 
     explicit SimServer(std::filesystem::path root);
@@ -48,10 +54,17 @@ class SimServer {
     SimServer& operator=(const SimServer&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
+    // The root the devices' nodes are found under: the server's root, or the machine's own
+    // ("/") when they are served through uhid.
+    std::filesystem::path hidRoot() const { return options_.uhid ? "/" : root_; }
+    // The device node of a node name.
+    std::filesystem::path NodePath(const std::string& node) const;
 
     // Plugs a device under a name; returns its node name ("hidraw<N>", the lowest free N),
     // or nothing when the name is taken or the node cannot be made.
     std::optional<std::string> Plug(const std::string& name, std::unique_ptr<SimDevice> device);
+    // Why the last plug failed.
+    std::string plugError();
     bool Unplug(const std::string& name);
     std::vector<std::string> Names();
     std::optional<std::string> NodeOf(const std::string& name);
@@ -91,6 +104,9 @@ class SimServer {
     void Schedule(uint64_t dueUs, std::function<void()> action);
     void Accept(Node& node);
     void Receive(Node& node, int fd);
+    void ReceiveUhid(Node& node);
+    void TakeOutput(Node& node, Report report);
+    bool PlugUhid(Node& node);
     void Deliver(Node& node, const Report& report);
     void HandleOutputNow(const std::string& name, const Report& report);
     void SendAnswers(const std::string& name, std::vector<Report> answers, uint64_t readyUs);
@@ -115,6 +131,7 @@ class SimServer {
     std::map<std::string, std::unique_ptr<Node>> nodes_;
     std::vector<Pending> pending_;
     std::atomic<std::thread::id> serverThread_;
+    std::string plugError_;
     uint64_t sequence_ = 0;
 };
 

@@ -131,7 +131,7 @@ TEST(ToolsTest, ControlSocketPlugsUnplugsAndDumps) {
     ASSERT_TRUE(sim.ready());
     EXPECT_EQ(Control(dir.path(), "plug mouse"), "ok plugged mouse hidraw1\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "dev/hidraw1"));
-    EXPECT_EQ(Control(dir.path(), "plug mouse"), "error cannot plug mouse (name taken?)\n");
+    EXPECT_EQ(Control(dir.path(), "plug mouse"), "error cannot plug mouse: the name is taken\n");
     EXPECT_EQ(Control(dir.path(), "event keyboard 0x1101"), "ok event keyboard 0x1101\n");
     EXPECT_EQ(Control(dir.path(), "plug keyboard-if0 keys"), "ok plugged keys hidraw2\n");
     EXPECT_EQ(Control(dir.path(), "key keys 0x04 2"), "ok key keys 0x04\n");

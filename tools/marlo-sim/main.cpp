@@ -24,10 +24,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marlo-sim [--root DIR] [--plug KIND[,KIND...]] [--usb-timing]\n"
+    "usage: marlo-sim [--root DIR] [--plug KIND[,KIND...]] [--usb-timing] [--uhid]\n"
     "                 [--fault NAME=KIND[:COUNT]]...\n"
     "Serves emulated HID devices under DIR (a new temporary folder by default) and takes\n"
-    "commands on stdin and on DIR/marlo-sim.sock.\n";
+    "commands on stdin and on DIR/marlo-sim.sock.\n"
+    "  --uhid   serve them to the kernel through /dev/uhid instead: real hidraw nodes\n"
+    "           under /dev and /sys (needs the uhid module and access to /dev/uhid)\n";
 
 // A command line longer than this is refused and its client dropped.
 constexpr size_t kMaxLine = 64 * 1024;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             plug = argv[++i];
         } else if (arg == "--usb-timing") {
             options.usbTiming = true;
+        } else if (arg == "--uhid") {
+            options.uhid = true;
         } else if (arg == "--fault" && i + 1 < argc) {
             faults.push_back(argv[++i]);
         } else {

@@ -1,0 +1,235 @@
+// The program's device paths on a real kernel: the simulator's devices served through uhid as
+// real hidraw nodes, read through the real /dev and /sys. Run by scripts/kernel-run (the
+// `kernel` label); on a machine without uhid every test fails at once and says so.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "devices/KeyboardKeyReader.h"
+#include "hid/CommandChannel.h"
+#include "hid/DeviceDiscovery.h"
+#include "hid/DeviceSlots.h"
+#include "hid/HidInterface.h"
+#include "platform/MessageLoop.h"
+#include "platform/MessageRegistry.h"
+#include "sim/SimCatalog.h"
+#include "sim/SimServer.h"
+#include "support/TempDir.h"
+#include "support/Within.h"
+
+namespace marlo {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+const std::string kBin = MARLO_BIN_DIR;
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result RunShell(const std::string& command) {
+    Result r{-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        r.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+sim::SimServer::Options Uhid() {
+    sim::SimServer::Options options;
+    options.uhid = true;
+    return options;
+}
+
+class KernelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists("/dev/uhid"))
+            << "no /dev/uhid: these tests run under a booted kernel (scripts/kernel-run)";
+    }
+    // Plugs the same kinds on the kernel and on the simulator's own root, in the same order.
+    void PlugBoth(const std::vector<std::string>& kinds) {
+        for (const std::string& kind : kinds) {
+            ASSERT_TRUE(kernel_.Plug(kind, sim::SimCatalog::Create(kind)))
+                << kind << ": " << kernel_.plugError();
+            ASSERT_TRUE(emulated_.Plug(kind, sim::SimCatalog::Create(kind))) << kind;
+        }
+    }
+    // marloctl with its own data folder, on the kernel's nodes or the emulated root.
+    Result Ctl(const std::string& args, bool onKernel) {
+        const test::TempDir& data = onKernel ? kernelData_ : emulatedData_;
+        const std::string root = onKernel ? "" : " --hid-root " + emulatedRoot_.path().string();
+        return RunShell("XDG_DATA_HOME=" + data.path().string() + " MARLO_HID_ROOT= " + kBin +
+                        "/marloctl" + root + " " + args);
+    }
+    // What the simulator's root adds to a path, taken away.
+    std::string WithoutRoot(std::string text) {
+        const std::string root = emulatedRoot_.path().string();
+        for (size_t at; (at = text.find(root)) != std::string::npos;) {
+            text.erase(at, root.size());
+        }
+        return text;
+    }
+
+    test::TempDir emulatedRoot_;
+    test::TempDir kernelRoot_;  // the kernel server's control folder only
+    test::TempDir kernelData_;
+    test::TempDir emulatedData_;
+    sim::SimServer kernel_{kernelRoot_.path(), Uhid()};
+    sim::SimServer emulated_{emulatedRoot_.path()};
+};
+
+TEST_F(KernelTest, TheKernelsNodesListAsTheSimulatorsRoot) {
+    PlugBoth({"keyboard-if0", "keyboard", "headset", "mouse"});
+    for (const char* command : {"hid list", "devices"}) {
+        const Result real = Ctl(command, true);
+        const Result emulated = Ctl(command, false);
+        EXPECT_EQ(real.status, 0) << command << "\n" << real.out;
+        EXPECT_EQ(real.out, WithoutRoot(emulated.out)) << command;
+        EXPECT_NE(real.out.find("/dev/hidraw"), std::string::npos) << real.out;
+    }
+}
+
+TEST_F(KernelTest, KeyboardCommandsReachTheFirmwareAsOnTheSimulator) {
+    PlugBoth({"keyboard"});
+    const auto factory = kernel_.Dump("keyboard");
+    ASSERT_TRUE(factory);
+    const char* const steps[] = {
+        "keyboard show",
+        "keyboard assign 64 200005",
+        "keyboard assign 65 ctrl+key:F5",
+        "keyboard apply",
+        "keyboard lighting --mode 3 --color 1,2,3 --speed 0",
+        "keyboard set polling-rate 2",
+        "keyboard show",
+    };
+    for (const char* step : steps) {
+        const Result real = Ctl(step, true);
+        const Result emulated = Ctl(step, false);
+        EXPECT_EQ(real.status, 0) << step << "\n" << real.out;
+        EXPECT_EQ(real.out, emulated.out) << step;
+    }
+    const auto real = kernel_.Dump("keyboard");
+    const auto emulated = emulated_.Dump("keyboard");
+    ASSERT_TRUE(real && emulated);
+    for (const char* member : {"keyTable", "settings", "macroMemory", "lastFrame", "status"}) {
+        EXPECT_EQ((*real)[member], (*emulated)[member]) << member;
+    }
+    EXPECT_NE((*real)["keyTable"], (*factory)["keyTable"]) << "the assignments were written";
+    EXPECT_NE((*real)["settings"], (*factory)["settings"]) << "the lighting was written";
+}
+
+TEST_F(KernelTest, PlugToAttachedOnTheRealNodes) {
+    const uint32_t instance = platform::MessageRegistry::Register("Marlo Gear");
+    hid::DeviceSlots slots;
+    platform::MessageLoop loop;
+    std::atomic<uint32_t> last{0};
+    const platform::WindowHandle window =
+        loop.CreateWindow([&](uint32_t m, uintptr_t, intptr_t) -> intptr_t {
+            last = m;
+            return 0;
+        });
+    hid::DeviceDiscovery discovery(slots, loop, window, instance);
+    discovery.SetRoot("/");
+    ASSERT_TRUE(discovery.Start());
+    auto waitFor = [&](uint32_t message) {
+        const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+        while (last != message && steady_clock::now() < deadline) {
+            loop.RunFor(1);
+        }
+        return last == message;
+    };
+    std::vector<double> ms;
+    for (int round = 0; round < 20; ++round) {
+        last = 0;
+        const auto start = steady_clock::now();
+        ASSERT_TRUE(kernel_.Plug("keyboard", sim::SimCatalog::Create("keyboard")));
+        ASSERT_TRUE(waitFor(hid::DeviceDiscovery::kDeviceAttached)) << "round " << round;
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
+        last = 0;
+        ASSERT_TRUE(kernel_.Unplug("keyboard"));
+        ASSERT_TRUE(waitFor(hid::DeviceDiscovery::kDeviceDetached)) << "round " << round;
+    }
+    discovery.Stop(2000);
+    std::sort(ms.begin(), ms.end());
+    std::printf("plug to attached on the kernel, 20 plugs: median %.1f ms, worst %.1f ms\n",
+                (ms[9] + ms[10]) / 2, ms.back());
+    RecordProperty("plug_to_attached_median_ms", static_cast<int>(ms[10]));
+}
+
+std::string CommandPath(const std::string& node) {
+    return "/dev/" + node + "#vid_320f&pid_5055&mi_01&col04";
+}
+
+TEST_F(KernelTest, RemovalEndsAWaitingReadAndAWriteAndPluggingAgainWorks) {
+    const auto node = kernel_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
+    ASSERT_TRUE(node) << kernel_.plugError();
+    hid::HidInterface hid;
+    ASSERT_TRUE(hid.Open(CommandPath(*node), true, true, true, false));
+    uint8_t buffer[64];
+    uint32_t got = 0;
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        kernel_.Unplug("keyboard");
+    });
+    const auto start = steady_clock::now();
+    EXPECT_EQ(hid.Read(buffer, sizeof buffer, &got, 5000), 0);
+    unplug.join();
+    EXPECT_LT(steady_clock::now() - start, milliseconds(2000)) << "not the read's whole wait";
+    EXPECT_EQ(hid.lastReadFailure(), hid::HidInterface::Failure::kDisconnected);
+    std::vector<uint8_t> request(64, 0);
+    request[0] = 0x04;
+    request[1] = 0x01;
+    EXPECT_EQ(hid.Write(request.data(), 64, &got, 1000), 0);
+    EXPECT_EQ(hid.lastWriteFailure(), hid::HidInterface::Failure::kDisconnected);
+    EXPECT_FALSE(hid::HidInterface::IsPresent(CommandPath(*node)));
+    hid.Close();
+
+    const auto again = kernel_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
+    ASSERT_TRUE(again);
+    hid::CommandChannel channel;
+    channel.SetTimeouts(1000, 1000);
+    ASSERT_TRUE(channel.OpenInterface(hid::CommandChannel::Path::kCable, CommandPath(*again)));
+    channel.SetConnected(true);
+    EXPECT_EQ(channel.Begin(), hid::kResultOk);
+}
+
+TEST_F(KernelTest, KeysOnTheBootInterfaceReachTheKeyReader) {
+    ASSERT_TRUE(kernel_.Plug("keyboard-if0", sim::SimCatalog::Create("keyboard-if0")));
+    const auto command = kernel_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
+    ASSERT_TRUE(command);
+    const auto keys = devices::KeyboardKeyReader::FindKeyInterface(CommandPath(*command));
+    ASSERT_TRUE(keys) << "interface 0 found beside the command interface";
+    std::atomic<int> pressed{-1};
+    devices::KeyboardKeyReader reader;
+    ASSERT_TRUE(reader.Start(*keys, [&](int position) { pressed = position; }));
+    // A report sent before the reader's handle is open is lost, as on a real keyboard.
+    ASSERT_TRUE(test::Within(5000, [&] {
+        return kernel_.Dump("keyboard-if0").value_or(Json::Value())["handles"].asUInt() > 0;
+    }));
+    // Usage 0x04 (A) down and up, as the boot keyboard sends it: no report ID.
+    ASSERT_TRUE(kernel_.SendInput("keyboard-if0", {0, 0, 0x04, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(kernel_.SendInput("keyboard-if0", sim::Report(8, 0)));
+    EXPECT_TRUE(test::Within(5000, [&] { return pressed >= 0; })) << "the press was read";
+    reader.Stop();
+}
+
+}  // namespace
+}  // namespace marlo
