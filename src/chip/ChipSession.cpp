@@ -108,7 +108,12 @@ void ChipSession::CreateDeviceList() {
             name.find_first_not_of("0123456789", 4) != std::string::npos || name.size() == 4) {
             continue;
         }
-        if (FirstLine(entry.path() / "usbid") == kUsbId) {
+        // A test setting names a card without a USB id (a virtual card) as the headset's.
+        const char* chosen = std::getenv(kCardSetting);
+        const bool isHeadset = chosen != nullptr && *chosen != '\0'
+                                   ? FirstLine(entry.path() / "id") == chosen
+                                   : FirstLine(entry.path() / "usbid") == kUsbId;
+        if (isHeadset) {
             cards.push_back(std::stoi(name.substr(4)));
         }
     }

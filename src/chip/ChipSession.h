@@ -17,12 +17,16 @@ namespace marlo::chip {
 class ChipSession {
   public:
     static constexpr const char* kUsbId = "0c76:1630";
+    // The environment variable that, for tests, names the card (by its ALSA id) to take as
+    // the headset's instead of the one with the headset's USB id.
+    static constexpr const char* kCardSetting = "MARLO_HEADSET_CARD";
 
     void SetPaths(std::filesystem::path root, std::filesystem::path storeFolder);
     // 0 when the library can work: its store folder, when it has one, exists (it is made)
     // and can be written; -1 when not.
     int Init();
-    // Finds the first card with the headset's USB id; no card, no endpoints.
+    // Finds the first card with the headset's USB id (or the card kCardSetting names); no
+    // card, no endpoints.
     void CreateDeviceList();
     int DeviceCount(int flow) const;
     std::optional<ConfDevice> DeviceAt(int index) const;
