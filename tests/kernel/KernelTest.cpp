@@ -2,6 +2,7 @@
 // real hidraw nodes, read through the real /dev and /sys. Run by scripts/kernel-run (the
 // `kernel` label); on a machine without uhid every test fails at once and says so.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/MessageRegistry.h"
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
+#include "support/PipedChild.h"
 #include "support/TempDir.h"
 #include "support/Within.h"
 
@@ -172,6 +174,34 @@ TEST_F(KernelTest, PlugToAttachedOnTheRealNodes) {
     std::printf("plug to attached on the kernel, 20 plugs: median %.1f ms, worst %.1f ms\n",
                 (ms[9] + ms[10]) / 2, ms.back());
     RecordProperty("plug_to_attached_median_ms", static_cast<int>(ms[10]));
+}
+
+TEST_F(KernelTest, TheProgramReadsTheKeyboardAndTheHeadsetOnTheRealNodes) {
+    for (const char* kind : {"keyboard-if0", "keyboard", "headset"}) {
+        ASSERT_TRUE(kernel_.Plug(kind, sim::SimCatalog::Create(kind))) << kernel_.plugError();
+    }
+    test::TempDir home;
+    for (const char* folder : {"runtime", "data", "config"}) {
+        std::filesystem::create_directory(home / folder);
+    }
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    test::PipedChild program(
+        {kBin + "/marlo-gear", "--debug", "--report-ready"},
+        {"QT_QPA_PLATFORM=offscreen", "MARLO_HID_ROOT=", "MARLO_HEADSET_CARD=Dummy",
+         "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+         "XDG_DATA_HOME=" + (home / "data").string(),
+         "XDG_CONFIG_HOME=" + (home / "config").string()});
+    ASSERT_TRUE(program.WaitForLine("ready", 60000)) << program.Stderr();
+    EXPECT_TRUE(test::Within(30000, [&] {
+        const std::string& said = program.Stderr();
+        return said.find("device read: keyboard") != std::string::npos &&
+               said.find("device read: HD") != std::string::npos;
+    })) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("cannot be reached"), std::string::npos)
+        << "the headset's sound card is found too";
+    EXPECT_GT(kernel_.Dump("keyboard").value_or(Json::Value())["requests"].asUInt(), 0u);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(20000), 0) << program.Stderr();
 }
 
 std::string CommandPath(const std::string& node) {
