@@ -3,7 +3,6 @@
 // `kernel` label); on a machine without uhid every test fails at once and says so.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
 #include "support/PipedChild.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 #include "support/Within.h"
 
@@ -36,22 +36,7 @@ using std::chrono::steady_clock;
 
 const std::string kBin = MARLO_BIN_DIR;
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result RunShell(const std::string& command) {
-    Result r{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        r.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = test::ShellResult;
 
 sim::SimServer::Options Uhid() {
     sim::SimServer::Options options;
@@ -77,8 +62,9 @@ class KernelTest : public ::testing::Test {
     Result Ctl(const std::string& args, bool onKernel) {
         const test::TempDir& data = onKernel ? kernelData_ : emulatedData_;
         const std::string root = onKernel ? "" : " --hid-root " + emulatedRoot_.path().string();
-        return RunShell("XDG_DATA_HOME=" + data.path().string() + " MARLO_HID_ROOT= " + kBin +
-                        "/marloctl" + root + " " + args);
+        return test::RunShell("XDG_DATA_HOME=" + data.path().string() + " MARLO_HID_ROOT= " + kBin +
+                                  "/marloctl" + root + " " + args,
+                              true);
     }
     // What the simulator's root adds to a path, taken away.
     std::string WithoutRoot(std::string text) {

@@ -14,27 +14,17 @@
 #include <string>
 
 #include "support/HttpTestServer.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const std::string kBin = MARLO_BIN_DIR;
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = marlo::test::ShellResult;
 
 Result RunCommand(const std::string& command) {
-    Result r{-1, ""};
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        r.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return marlo::test::RunShell(command);
 }
 
 // marlo-sim in the background, until the test ends.
