@@ -259,6 +259,9 @@ void SimServer::ReceiveUhid(Node& node) {
         using Type = UhidNode::Event::Type;
         if (event->type == Type::kOutput) {
             TakeOutput(node, event->data);
+        } else if (event->type == Type::kSetReport && event->outputReport) {
+            node.uhid->Accept(*event);
+            TakeOutput(node, event->data);
         } else if (event->type == Type::kGetReport || event->type == Type::kSetReport) {
             node.uhid->Refuse(*event);
         }

@@ -147,6 +147,7 @@ std::optional<UhidNode::Event> UhidNode::Next() {
         case UHID_SET_REPORT: {
             out.type = Event::Type::kSetReport;
             out.requestId = event->u.set_report.id;
+            out.outputReport = event->u.set_report.rtype == UHID_OUTPUT_REPORT;
             const uint16_t size = std::min<uint16_t>(event->u.set_report.size, UHID_DATA_MAX);
             out.data.assign(event->u.set_report.data, event->u.set_report.data + size);
             break;
@@ -163,6 +164,14 @@ std::optional<UhidNode::Event> UhidNode::Next() {
             break;
     }
     return out;
+}
+
+void UhidNode::Accept(const Event& request) {
+    uhid_event event{};
+    event.type = UHID_SET_REPORT_REPLY;
+    event.u.set_report_reply.id = request.requestId;
+    event.u.set_report_reply.err = 0;
+    WriteEvent(fd_.get(), event);
 }
 
 void UhidNode::Refuse(const Event& request) {

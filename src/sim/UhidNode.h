@@ -22,6 +22,7 @@ class UhidNode {
         enum class Type { kOther, kOutput, kGetReport, kSetReport, kOpen, kClose };
         Type type = Type::kOther;
         uint32_t requestId = 0;  // of a get or set report, for its reply
+        bool outputReport = false;  // a set report of an output report (not a feature)
         Report data;             // an output or set report as written, byte 0 its report ID
     };
 
@@ -50,6 +51,10 @@ class UhidNode {
     // Refuses a get or set report request (the emulated devices only use the interrupt
     // reports, so feature requests fail as on a device without feature reports).
     void Refuse(const Event& request);
+    // Answers a set report request as taken. A kernel that sends output reports as set
+    // report requests (a device with that quirk) holds the writer until this answer, as a
+    // USB device that has not taken a report holds its writer.
+    void Accept(const Event& request);
 
     bool failed() const { return failed_; }
     uint32_t openHandles() const { return openHandles_; }

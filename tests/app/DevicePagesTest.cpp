@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -69,6 +70,19 @@ std::string RuntimeDir(const test::TempDir& dir) {
     return (dir / "run").string();
 }
 
+// With MARLO_TEST_UHID=1 (under a booted kernel, see scripts/kernel-run) the devices are
+// served through uhid and read through the real /dev and /sys.
+bool OnTheKernel() {
+    const char* uhid = std::getenv("MARLO_TEST_UHID");
+    return uhid != nullptr && std::string(uhid) == "1";
+}
+
+sim::SimServer::Options ServerOptions() {
+    sim::SimServer::Options options;
+    options.uhid = OnTheKernel();
+    return options;
+}
+
 class DevicePagesTest : public ::testing::Test {
   protected:
     DevicePagesTest()
@@ -76,7 +90,7 @@ class DevicePagesTest : public ::testing::Test {
           data_("XDG_DATA_HOME", (dir_ / "data").string()),
           config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
           runtime_("XDG_RUNTIME_DIR", RuntimeDir(dir_)),
-          server_(dir_ / "hid") {
+          server_(dir_ / "hid", ServerOptions()) {
         ui::CPaintManagerUI::SetResourcePath(std::string(MARLO_DATA_DIR) + "/skin/");
         auto& resources = ui::CResourceManager::GetInstance();
         resources.LoadResource(std::string(MARLO_DATA_DIR) + "/skin/res.xml");
@@ -89,7 +103,7 @@ class DevicePagesTest : public ::testing::Test {
     }
 
     CMainWnd& Start(CMainWnd::Options options = {}) {
-        options.hidRoot = dir_ / "hid";
+        options.hidRoot = OnTheKernel() ? std::filesystem::path("/") : dir_ / "hid";
         wnd_ = std::make_unique<CMainWnd>(kInstance, std::move(options));
         EXPECT_TRUE(wnd_->Create(nullptr, "Marlo Gear", 0, 0, 800, 572));
         EXPECT_TRUE(wnd_->skinErrors().empty());
@@ -781,8 +795,16 @@ TEST_F(DevicePagesTest, AKeyboardThatStallsLeavesTheWindowFreeAndSaysTheChangeDi
     EXPECT_TRUE(keyboard->work().busy()) << "the write waits on the keyboard's thread";
     EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(Find("winlockflag_option"))->IsSelected());
     EXPECT_EQ(keyboard->systemStages().winFlag, 1) << "the page shows the change at once";
-    EXPECT_TRUE(RunUntil([&] { return !Find("str_test")->GetShownText().empty(); }))
-        << "the status line says the keyboard did not take it";
+    if (OnTheKernel()) {
+        // The kernel holds the write until the keyboard takes it, as a USB endpoint that is
+        // not taking reports holds its writer: the change goes through when the stall ends.
+        EXPECT_TRUE(Settle(keyboard));
+        EXPECT_EQ(Find("str_test")->GetShownText(), "");
+    } else {
+        // The emulation's node takes the write at once; the answer comes too late.
+        EXPECT_TRUE(RunUntil([&] { return !Find("str_test")->GetShownText().empty(); }))
+            << "the status line says the keyboard did not take it";
+    }
 
     ASSERT_TRUE(Settle(keyboard));
     ASSERT_TRUE(server_.Stall("keyboard", 4000));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/KeyboardKeyReader.h"
@@ -19,6 +20,7 @@
 #include "hid/DeviceDiscovery.h"
 #include "hid/DeviceSlots.h"
 #include "hid/HidInterface.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageRegistry.h"
 #include "sim/SimCatalog.h"
@@ -225,6 +227,59 @@ TEST_F(KernelTest, RemovalEndsAWaitingReadAndAWriteAndPluggingAgainWorks) {
     ASSERT_TRUE(channel.OpenInterface(hid::CommandChannel::Path::kCable, CommandPath(*again)));
     channel.SetConnected(true);
     EXPECT_EQ(channel.Begin(), hid::kResultOk);
+}
+
+// A command request as the channel frames it: report 4, the command, its checksum.
+std::vector<uint8_t> Request(uint8_t command) {
+    std::vector<uint8_t> r(64, 0);
+    r[0] = 4;
+    r[1] = command;
+    r[3] = command;
+    return r;
+}
+
+// A keyboard that takes nothing written to it holds its writer in write() until it takes the
+// report (with the set-report quirk kernel-run's suite loads, as a USB endpoint holds it); the
+// headset's exchange on another thread goes on meanwhile.
+TEST_F(KernelTest, AWriteHeldByOneDeviceLeavesAnotherDevicesExchangeFree) {
+    const auto keyboard = kernel_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
+    const auto headset = kernel_.Plug("headset", sim::SimCatalog::Create("headset"));
+    ASSERT_TRUE(keyboard && headset);
+    hid::HidInterface keyboardHid;
+    hid::HidInterface headsetHid;
+    ASSERT_TRUE(keyboardHid.Open(CommandPath(*keyboard), true, true, true, false));
+    ASSERT_TRUE(
+        headsetHid.Open("/dev/" + *headset + "#vid_0c76&pid_1630&mi_03", true, true, true, false));
+
+    ASSERT_TRUE(kernel_.Stall("keyboard", 3000));
+    std::atomic<bool> keyboardWritten{false};
+    std::atomic<pid_t> writerThread{0};
+    std::thread writer([&] {
+        writerThread = gettid();
+        const auto request = Request(0x01);
+        uint32_t n = 0;
+        keyboardHid.Write(request.data(), 64, &n, 10000);
+        keyboardWritten = true;
+    });
+    // The writer is inside write() (system call 1), held by the kernel.
+    ASSERT_TRUE(test::Within(5000, [&] {
+        const std::string syscall =
+            platform::ReadWholeFile(
+                "/proc/self/task/" + std::to_string(writerThread.load()) + "/syscall", 4096)
+                .value_or("");
+        return writerThread != 0 && syscall.starts_with("1 ");
+    }));
+    const auto request = Request(0x01);
+    uint32_t n = 0;
+    ASSERT_EQ(headsetHid.Write(request.data(), 64, &n, 2000), 1);
+    uint8_t answer[64];
+    ASSERT_EQ(headsetHid.Read(answer, sizeof answer, &n, 2000), 1) << "the headset answered";
+    EXPECT_FALSE(keyboardWritten) << "while the keyboard's write was still held";
+    writer.join();
+    EXPECT_TRUE(keyboardWritten);
+    EXPECT_TRUE(test::Within(5000, [&] {
+        return kernel_.Dump("keyboard").value_or(Json::Value())["requests"].asUInt() == 1;
+    })) << "taken when the stall ended";
 }
 
 TEST_F(KernelTest, KeysOnTheBootInterfaceReachTheKeyReader) {
