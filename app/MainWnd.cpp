@@ -4,6 +4,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <any>
 #include <cinttypes>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "LanguageSettings.h"
 #include "MsgWnd.h"
 #include "SkinClasses.h"
+#include "hid/NodeAccess.h"
 #include "hook/DeviceHook.h"
 #include "online/UpdateItem.h"
 #include "pages/DeviceKeyButtonUI.h"
@@ -532,6 +534,18 @@ void CMainWnd::ShowKeysWritten(int macros, bool failed) {
     ShowWriteStatus(failed);
 }
 
+void CMainWnd::ShowDeviceRefused(const std::string& node) {
+    // For a person at a terminal, and in the window.
+    std::fprintf(stderr, "marlo-gear: %s\n", hid::NodeAccess::RefusalText(node).c_str());
+    std::string text = ui::CResourceManager::GetInstance()
+                           .FindText("message_device_refused")
+                           .value_or(hid::NodeAccess::RefusalText(node));
+    if (const size_t at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, node);
+    }
+    CMsgWnd::ShowMessage(this, "", text, manager_.GetDPI(), false, 0);
+}
+
 void CMainWnd::OpenMusicStyles() {
     const auto path = platform::Paths::ProductFolder() / "AudioFile.json";
     const auto read = [&path] {
@@ -784,6 +798,14 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
         devices_->OnDeviceAttached(wParam);
         if (sdk_ != nullptr) {
             sdk_->DevicesChanged();
+        }
+        return 0;
+    }
+    if (message == hid::DeviceDiscovery::kDeviceRefused) {
+        ui::IDisplayBackend* backend = ui::CPaintManagerUI::GetBackend();
+        const std::any* payload = backend != nullptr ? backend->loop().CurrentPayload() : nullptr;
+        if (payload != nullptr && payload->type() == typeid(std::string)) {
+            ShowDeviceRefused(std::any_cast<const std::string&>(*payload));
         }
         return 0;
     }

@@ -162,6 +162,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void UpdateAudioCompanion();
     // After the keys were written: a message when the macros did not fit, and the status line.
     void ShowKeysWritten(int macros, bool failed);
+    // Says that this user may not open a supported device's node, and how to mend it.
+    void ShowDeviceRefused(const std::string& node);
     // The input hook for recording a macro, with the mode that says where its steps go; false
     // when it cannot be installed. StopInputHook removes it.
     bool StartInputHook(uint32_t mode);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "hid/HidPath.h"
+#include "hid/NodeAccess.h"
 #include "hid/NodeChangeWatch.h"
 #include "platform/DebugOutput.h"
 
@@ -60,7 +62,31 @@ void DeviceDiscovery::RunPass(platform::Event* stop) {
     CheckRemovals(stop);
 }
 
+void DeviceDiscovery::NoteRefused(const std::string& node) {
+    {
+        std::lock_guard lock(refusedMutex_);
+        if (!refused_.insert(node).second) {
+            return;
+        }
+    }
+    DebugOutput::Write(NodeAccess::RefusalText(node));
+    loop_.PostPayload(window_, kDeviceRefused, node);
+}
+
+std::vector<std::string> DeviceDiscovery::refusedNodes() const {
+    std::lock_guard lock(refusedMutex_);
+    return {refused_.begin(), refused_.end()};
+}
+
 void DeviceDiscovery::FindArrivals(platform::Event* stop) {
+    {
+        // A refused node that went away is said again when it comes back.
+        std::lock_guard lock(refusedMutex_);
+        std::erase_if(refused_, [](const std::string& node) {
+            std::error_code ec;
+            return !std::filesystem::exists(node, ec);
+        });
+    }
     if (!hid_.Enumerate()) {
         // A listing can fail for a moment (a device leaving, sysfs busy); hot-plug detection
         // must not end for the rest of the run because of it, so the next pass tries again.
@@ -84,8 +110,18 @@ void DeviceDiscovery::FindArrivals(platform::Event* stop) {
             continue;
         }
         if (!hid_.Open(*path, true, false, true, false)) {
+            if (NodeAccess::IsRefusal(hid_.lastOpenError())) {
+                // Not this user's until the udev rule gives it: said once, and looked at
+                // again when the node changes (its mode or owner set later).
+                NoteRefused(HidPath::DeviceNode(*path).string());
+                continue;
+            }
             passMissed_ = true;  // in use or going away: tried again on the next pass
             continue;
+        }
+        {
+            std::lock_guard lock(refusedMutex_);
+            refused_.erase(HidPath::DeviceNode(*path).string());
         }
         const HidAttributes attributes = hid_.attributes();
         const HidCapabilities caps = hid_.capabilities();

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "hid/DeviceSlots.h"
 #include "hid/HidInterface.h"
@@ -15,10 +19,13 @@ namespace marlo::hid {
 // sends "device attached" with the slot index; a claimed path that is gone is released with
 // "device detached". Both are sent synchronously to the main window, so its handler sees the
 // slot as the message says. After the first complete listing it posts the instance message.
+// A supported interface this user may not open is posted once, as "device refused" with its
+// node ("/dev/hidraw1") as the payload, until it goes away.
 class DeviceDiscovery {
   public:
     static constexpr uint32_t kDeviceAttached = 0xC12;
     static constexpr uint32_t kDeviceDetached = 0xC13;
+    static constexpr uint32_t kDeviceRefused = 0xC14;
     // Between two passes while the device nodes cannot be watched; while they are, a change
     // starts a pass at once and the passes between are only a safety net.
     static constexpr uint32_t kPassIntervalMs = 100;
@@ -43,11 +50,15 @@ class DeviceDiscovery {
 
     // One pass: arrivals (while a slot is free) and removals. `stop` ends a waiting send.
     void RunPass(platform::Event* stop);
+    // The nodes of supported devices this user may not open, as the last passes found them.
+    std::vector<std::string> refusedNodes() const;
 
   private:
     void Run(platform::Event& stop);
     void FindArrivals(platform::Event* stop);
     void CheckRemovals(platform::Event* stop);
+    // Notes a node this user may not open (posted once); false when it was known.
+    void NoteRefused(const std::string& node);
 
     DeviceSlots& slots_;
     platform::MessageLoop& loop_;
@@ -58,6 +69,8 @@ class DeviceDiscovery {
     // The discovery thread's: whether the last pass missed something, and when to try again.
     bool passMissed_ = false;
     uint32_t retryMs_ = 0;
+    mutable std::mutex refusedMutex_;
+    std::set<std::string> refused_;
     platform::WorkerThread worker_;
 };
 

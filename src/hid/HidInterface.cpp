@@ -127,6 +127,7 @@ bool HidInterface::Open(const std::string& path, bool read, bool write, bool ove
         exclusive_ = exclusive;
         path_ = path;
     }
+    lastOpenError_ = 0;
     // The slow part, without the state lock: sysfs and the node itself.
     const std::string node = HidPath::NodeName(path);
     const auto info = HidrawNode::Read(HidPath::Root(path), node);
@@ -143,6 +144,7 @@ bool HidInterface::Open(const std::string& path, bool read, bool write, bool ove
     }
     bool isSocket = false;
     const int fd = OpenNode(HidPath::DeviceNode(path), read, write, &isSocket);
+    lastOpenError_ = fd < 0 ? errno : 0;
     if (fd < 0) {
         return false;
     }

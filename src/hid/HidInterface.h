@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -72,6 +73,9 @@ class HidInterface {
     // How the last read, and the last write, on this object ended (kNone after a success).
     Failure lastReadFailure() const;
     Failure lastWriteFailure() const;
+    // The error of the last Open's open of the node (errno), 0 when it opened or never got
+    // that far.
+    int lastOpenError() const { return lastOpenError_.load(); }
 
     // Decodes a received input report into the input data entries.
     bool DecodeInput(const uint8_t* report, uint32_t length);
@@ -130,6 +134,7 @@ class HidInterface {
     bool closing_ = false;
     Failure lastReadFailure_ = Failure::kNone;
     Failure lastWriteFailure_ = Failure::kNone;
+    std::atomic<int> lastOpenError_{0};
     // Raised by Close and Open while a transfer is in flight; manual-reset, so that a read
     // and a write in flight together both see it. Cleared once they have returned.
     platform::Event cancel_{platform::Event::Reset::kManual};

@@ -229,6 +229,65 @@ TEST_F(KernelTest, RemovalEndsAWaitingReadAndAWriteAndPluggingAgainWorks) {
     EXPECT_EQ(channel.Begin(), hid::kResultOk);
 }
 
+// As an ordinary user (nobody) the keyboard's and the headset's root-only nodes are refused,
+// and marloctl and the program say which node and what grants it; with the package's udev
+// rule, udev tags exactly those nodes for the person at the seat.
+TEST_F(KernelTest, AUserWithoutAccessIsToldWhichNodeAndWhatGrantsIt) {
+    std::vector<std::string> nodes;
+    for (const char* kind : {"keyboard-if0", "keyboard", "headset", "mouse"}) {
+        const auto node = kernel_.Plug(kind, sim::SimCatalog::Create(kind));
+        ASSERT_TRUE(node) << kernel_.plugError();
+        nodes.push_back("/dev/" + *node);
+    }
+    test::TempDir home;
+    ASSERT_EQ(chown(home.path().c_str(), 65534, 65534), 0);
+    const std::string asNobody = "env HOME=" + home.path().string() +
+                                 " XDG_DATA_HOME=" + home.path().string() +
+                                 " XDG_RUNTIME_DIR=" + home.path().string() +
+                                 " MARLO_HID_ROOT= setpriv --reuid=65534 --regid=65534 "
+                                 "--clear-groups ";
+    const auto refusal = [](const std::string& node) {
+        return node + " may not be opened by this user: the package's udev rule";
+    };
+    const Result devices = test::RunShell(asNobody + kBin + "/marloctl devices", true);
+    EXPECT_EQ(devices.status, 1) << devices.out;
+    // The keyboard's command interface and the headset (the keyboard's key interface is read
+    // only once its command interface is open).
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_NE(devices.out.find(refusal(nodes[i])), std::string::npos) << devices.out;
+    }
+    EXPECT_EQ(devices.out.find(refusal(nodes[3])), std::string::npos) << "not the mouse's";
+    const Result show = test::RunShell(asNobody + kBin + "/marloctl keyboard show", true);
+    EXPECT_NE(show.status, 0);
+    EXPECT_NE(show.out.find(refusal(nodes[1])), std::string::npos) << show.out;
+
+    test::PipedChild program(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+         kBin + "/marlo-gear", "--report-ready"},
+        {"QT_QPA_PLATFORM=offscreen", "MARLO_HID_ROOT=", "HOME=" + home.path().string(),
+         "XDG_RUNTIME_DIR=" + home.path().string(), "XDG_DATA_HOME=" + home.path().string(),
+         "XDG_CONFIG_HOME=" + home.path().string()});
+    ASSERT_TRUE(program.WaitForLine("ready", 60000)) << program.Stderr();
+    EXPECT_TRUE(test::Within(30000, [&] {
+        return program.Stderr().find("marlo-gear: " + refusal(nodes[1])) != std::string::npos;
+    })) << program.Stderr();
+    program.Signal(SIGTERM);
+    program.Wait(20000);
+
+    // The package's rule, as udev reads it on these nodes.
+    std::filesystem::create_directories("/run/udev/rules.d");
+    std::filesystem::copy_file(MARLO_SOURCE_DIR "/packaging/70-marlo-gear.rules",
+                               "/run/udev/rules.d/70-marlo-gear.rules",
+                               std::filesystem::copy_options::overwrite_existing);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string sysfs = "/sys/class/hidraw/" + nodes[i].substr(5);
+        const Result test = test::RunShell("udevadm test " + sysfs, true);
+        const bool tagged = std::regex_search(test.out, std::regex("\nTAGS=[^\n]*:uaccess:"));
+        EXPECT_EQ(tagged, i < 3) << nodes[i] << "\n" << test.out;
+    }
+    std::filesystem::remove("/run/udev/rules.d/70-marlo-gear.rules");
+}
+
 // A command request as the channel frames it: report 4, the command, its checksum.
 std::vector<uint8_t> Request(uint8_t command) {
     std::vector<uint8_t> r(64, 0);

@@ -32,7 +32,10 @@ int LanguageCommand(Args args);
 int UpdateCommand(Args args);
 
 // One discovery pass, as the program runs it: every slot of the supported-device table.
-std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount> DiscoveryPass();
+// One discovery pass as the program makes it; the devices this user may not open are said on
+// stderr, and counted in `refused`.
+std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount> DiscoveryPass(
+    size_t* refused = nullptr);
 
 // The user's folders must be the user's own before a command may write there: false, with the
 // reason on stderr, otherwise (nothing is made).

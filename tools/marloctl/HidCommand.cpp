@@ -1,8 +1,12 @@
 // marloctl hid list: every interface path with what opening it tells.
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "Commands.h"
 #include "hid/HidInterface.h"
+#include "hid/HidPath.h"
+#include "hid/NodeAccess.h"
 
 namespace marloctl {
 
@@ -17,9 +21,16 @@ int HidCommand(Args args) {
         return kRefused;
     }
     marlo::hid::HidInterface probe;
+    std::set<std::string> refused;  // said once per node
     while (const auto path = lister.NextPath()) {
         if (!probe.Open(*path, false, false, true, false)) {
             std::printf("%s unopenable\n", path->c_str());
+            const std::string node = marlo::hid::HidPath::DeviceNode(*path).string();
+            if (marlo::hid::NodeAccess::IsRefusal(probe.lastOpenError()) &&
+                refused.insert(node).second) {
+                std::fprintf(stderr, "marloctl: %s\n",
+                             marlo::hid::NodeAccess::RefusalText(node).c_str());
+            }
             continue;
         }
         const auto& a = probe.attributes();

@@ -7,6 +7,7 @@
 
 #include "Commands.h"
 #include "hid/DeviceDiscovery.h"
+#include "hid/NodeAccess.h"
 #include "platform/MessageRegistry.h"
 
 namespace marloctl {
@@ -63,7 +64,8 @@ int WatchCommand(Args args) {
     return kOk;
 }
 
-std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount> DiscoveryPass() {
+std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount> DiscoveryPass(
+    size_t* refused) {
     using namespace marlo;
     hid::DeviceSlots slots;
     platform::MessageLoop loop;
@@ -72,6 +74,14 @@ std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount>
     hid::DeviceDiscovery discovery(slots, loop, window,
                                    platform::MessageRegistry::Register("Marlo Gear"));
     discovery.RunPass(nullptr);
+    // A device this user may not open is said, never silently left out.
+    const std::vector<std::string> refusedNodes = discovery.refusedNodes();
+    for (const std::string& node : refusedNodes) {
+        std::fprintf(stderr, "marloctl: %s\n", hid::NodeAccess::RefusalText(node).c_str());
+    }
+    if (refused != nullptr) {
+        *refused = refusedNodes.size();
+    }
     std::array<hid::SupportedDeviceRecord, hid::kSupportedDeviceCount> found{};
     for (size_t i = 0; i < hid::kSupportedDeviceCount; ++i) {
         found[i] = slots.Get(i);
@@ -84,7 +94,8 @@ int DevicesCommand(Args args) {
         return Usage("devices");
     }
     using namespace marlo;
-    const auto slots = DiscoveryPass();
+    size_t refused = 0;
+    const auto slots = DiscoveryPass(&refused);
     for (size_t i = 0; i < hid::kSupportedDeviceCount; ++i) {
         const hid::SupportedDeviceRecord& slot = slots[i];
         if (slot.attached != 0) {
@@ -92,7 +103,7 @@ int DevicesCommand(Args args) {
                         slot.devicePath.c_str());
         }
     }
-    return kOk;
+    return refused == 0 ? kOk : kRefused;
 }
 
 }  // namespace marloctl
