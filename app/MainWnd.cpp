@@ -15,6 +15,7 @@
 #include "LanguageSettings.h"
 #include "MsgWnd.h"
 #include "SkinClasses.h"
+#include "hid/HidPath.h"
 #include "hid/NodeAccess.h"
 #include "hook/DeviceHook.h"
 #include "online/UpdateItem.h"
@@ -330,6 +331,7 @@ void CMainWnd::ApplyLanguage(int index) {
     if (const auto id = LanguageSettings::LoadLanguage(index)) {
         LanguageSettings::SaveLanguage(*id);
     }
+    ShowRefusedNodes();
     if (ui::CControlUI* root = manager_.GetRoot()) {
         root->Invalidate();
     }
@@ -535,15 +537,30 @@ void CMainWnd::ShowKeysWritten(int macros, bool failed) {
 }
 
 void CMainWnd::ShowDeviceRefused(const std::string& node) {
-    // For a person at a terminal, and in the window.
+    // For a person at a terminal, and in the window, where no device shows.
     std::fprintf(stderr, "marlo-gear: %s\n", hid::NodeAccess::RefusalText(node).c_str());
-    std::string text = ui::CResourceManager::GetInstance()
-                           .FindText("message_device_refused")
-                           .value_or(hid::NodeAccess::RefusalText(node));
-    if (const size_t at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, node);
+    if (std::find(refusedNodes_.begin(), refusedNodes_.end(), node) == refusedNodes_.end()) {
+        refusedNodes_.push_back(node);
     }
-    CMsgWnd::ShowMessage(this, "", text, manager_.GetDPI(), false, 0);
+    ShowRefusedNodes();
+}
+
+void CMainWnd::ShowRefusedNodes() {
+    ui::CControlUI* label = manager_.FindControl("no_device_refused");
+    if (label == nullptr) {
+        return;
+    }
+    std::string nodes;
+    for (const std::string& node : refusedNodes_) {
+        nodes += (nodes.empty() ? "" : ", ") + node;
+    }
+    std::string text =
+        ui::CResourceManager::GetInstance().FindText("message_device_refused").value_or("%s");
+    if (const size_t at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, nodes);
+    }
+    label->SetText(text);
+    label->SetVisible(!refusedNodes_.empty());
 }
 
 void CMainWnd::OpenMusicStyles() {
@@ -795,6 +812,11 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
     // Arrivals and removals pass the gate: the slots have already changed, and the device
     // objects must follow them or a device unplugged while asleep would stay "connected".
     if (message == hid::DeviceDiscovery::kDeviceAttached) {
+        // A node refused before (its rule applied since) is no longer refused.
+        const std::string node = hid::HidPath::DeviceNode(slots_.Get(wParam).devicePath).string();
+        if (std::erase(refusedNodes_, node) > 0) {
+            ShowRefusedNodes();
+        }
         devices_->OnDeviceAttached(wParam);
         if (sdk_ != nullptr) {
             sdk_->DevicesChanged();

@@ -164,6 +164,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void ShowKeysWritten(int macros, bool failed);
     // Says that this user may not open a supported device's node, and how to mend it.
     void ShowDeviceRefused(const std::string& node);
+    void ShowRefusedNodes();
     // The input hook for recording a macro, with the mode that says where its steps go; false
     // when it cannot be installed. StopInputHook removes it.
     bool StartInputHook(uint32_t mode);
@@ -237,6 +238,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     std::vector<uint8_t> colours_;
 
     hid::DeviceSlots slots_;
+    // The nodes of supported devices this user may not open, as discovery said them.
+    std::vector<std::string> refusedNodes_;
     std::unique_ptr<CDeviceList> devices_;
     std::unique_ptr<CAudioCompanion> audio_;
     std::filesystem::path greetedCompanion_;  // the companion window last greeted

@@ -144,15 +144,15 @@ class DevicePagesTest : public ::testing::Test {
     }
     // Answers the next message box from its own loop once it shows ("confirm_btn"), its text
     // into `said`.
-    void AnswerMessageBox(std::string& said) {
-        backend_.loop().Post([this, &said] {
+    void AnswerMessageBox(std::string& said, const char* button = "confirm_btn") {
+        backend_.loop().Post([this, &said, button] {
             auto* box = dynamic_cast<ui::WindowImplBase*>(ui::CWindowWnd::FindWindow("MsgWnd"));
             if (box == nullptr) {
-                AnswerMessageBox(said);  // not yet: look again on the next turn
+                AnswerMessageBox(said, button);  // not yet: look again on the next turn
                 return;
             }
             said = box->GetPaintManager().FindControl("MessageText")->GetShownText();
-            EXPECT_TRUE(ui::HeadlessUser(box->GetPaintManager()).Click("confirm_btn"));
+            EXPECT_TRUE(ui::HeadlessUser(box->GetPaintManager()).Click(button));
         });
     }
     // Starts the window, plugs the keyboard and shows its system settings once it was read;
@@ -236,6 +236,20 @@ TEST_F(DevicePagesTest, PluggingTheKeyboardShowsItsPageAndUnpluggingHidesIt) {
     ASSERT_TRUE(RunUntil([&] { return EntryOf(keyboard)->IsVisibleFlag(); }));
     EXPECT_EQ(Only(CDeviceList::kKeyboard), keyboard) << "the same object and page again";
     EXPECT_TRUE(RunUntil([&] { return keyboard->readsAfterConnect() == 2; }));
+}
+
+// A node this user may not open is said where no device shows (which node, and what grants
+// it), and the saying goes when that node's device attaches after all.
+TEST_F(DevicePagesTest, ARefusedNodeIsSaidUntilItsDeviceAttaches) {
+    Start();
+    const std::string node = (dir_ / "hid" / "dev" / "hidraw0").string();
+    backend_.loop().PostPayload(wnd_->GetHWND(), hid::DeviceDiscovery::kDeviceRefused, node);
+    ASSERT_TRUE(RunUntil([&] { return Find("no_device_refused")->IsVisible(); }));
+    EXPECT_NE(Find("no_device_refused")->GetText().find(node + ". The package's udev rule"),
+              std::string::npos)
+        << Find("no_device_refused")->GetText();
+    Plug("keyboard");  // the first node under the test's root
+    EXPECT_TRUE(RunUntil([&] { return !Find("no_device_refused")->GetOwnVisibility(); }));
 }
 
 TEST_F(DevicePagesTest, SynchronisedLightingPlaysOnTheDevicesThatTakePart) {
@@ -581,14 +595,7 @@ TEST_F(DevicePagesTest, TheProfilePanelsButtonsAskWhatTheyMustAndSayWhyTheyRefus
     ui::HeadlessUser user(wnd_->GetPaintManager());
     // Answers the next message box by clicking `button`, noting the text it showed.
     std::string shown;
-    const auto answer = [&](const char* button) {
-        backend_.loop().Post([&shown, button] {
-            auto* box = dynamic_cast<ui::WindowImplBase*>(ui::CWindowWnd::FindWindow("MsgWnd"));
-            ASSERT_NE(box, nullptr);
-            shown = box->GetPaintManager().FindControl("MessageText")->GetShownText();
-            ui::HeadlessUser(box->GetPaintManager()).Click(button);
-        });
-    };
+    const auto answer = [&](const char* button) { AnswerMessageBox(shown, button); };
     const auto click = [&](const char* name) {
         return user.ClickControl(keyboard->FindSubControl(name));
     };

@@ -86,7 +86,7 @@ class KernelTest : public ::testing::Test {
 };
 
 TEST_F(KernelTest, TheKernelsNodesListAsTheSimulatorsRoot) {
-    PlugBoth({"keyboard-if0", "keyboard", "headset", "mouse"});
+    PlugBoth({"keyboard-if0", "keyboard", "receiver", "headset", "mouse"});
     for (const char* command : {"hid list", "devices"}) {
         const Result real = Ctl(command, true);
         const Result emulated = Ctl(command, false);
