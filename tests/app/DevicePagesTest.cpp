@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -43,6 +42,7 @@
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
 #include "support/Listener.h"
+#include "support/OnTheKernel.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -70,12 +70,7 @@ std::string RuntimeDir(const test::TempDir& dir) {
     return (dir / "run").string();
 }
 
-// With MARLO_TEST_UHID=1 (under a booted kernel, see scripts/kernel-run) the devices are
-// served through uhid and read through the real /dev and /sys.
-bool OnTheKernel() {
-    const char* uhid = std::getenv("MARLO_TEST_UHID");
-    return uhid != nullptr && std::string(uhid) == "1";
-}
+using test::OnTheKernel;
 
 sim::SimServer::Options ServerOptions() {
     sim::SimServer::Options options;

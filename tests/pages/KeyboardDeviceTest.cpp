@@ -17,22 +17,30 @@
 #include "sim/KeyboardDevice.h"
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
+#include "support/OnTheKernel.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace marlo::pages {
 namespace {
 
+// Under the kernel suite (MARLO_TEST_UHID=1) the keyboard is a real uhid device.
+sim::SimServer::Options ServerOptions() {
+    sim::SimServer::Options options;
+    options.uhid = test::OnTheKernel();
+    return options;
+}
+
 class KeyboardDeviceTest : public ::testing::Test {
   protected:
     KeyboardDeviceTest()
-        : server_(dir_.path() / "hid"),
+        : server_(dir_.path() / "hid", ServerOptions()),
           data_("XDG_DATA_HOME", (dir_ / "data").string()),
           resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)) {
-        server_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
+        const auto node = server_.Plug("keyboard", sim::SimCatalog::Create("keyboard"));
         keyboard_.channel().SetTimeouts(300, 300);
-        const std::string path =
-            (dir_.path() / "hid/dev/hidraw0").string() + "#vid_320f&pid_5055&mi_01&col04";
+        const std::string path = (server_.hidRoot() / "dev" / node.value_or("hidraw0")).string() +
+                                 "#vid_320f&pid_5055&mi_01&col04";
         EXPECT_TRUE(keyboard_.channel().OpenInterface(hid::CommandChannel::Path::kCable, path));
         keyboard_.channel().SetConnected(true);
         keyboard_.channel().SetMode(1);
