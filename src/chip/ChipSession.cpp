@@ -102,14 +102,14 @@ void ChipSession::CreateDeviceList() {
     const std::filesystem::path asound = root_ / "proc" / "asound";
     std::error_code error;
     std::vector<int> cards;
+    // A test setting names a card without a USB id (a virtual card) as the headset's.
+    const char* chosen = std::getenv(kCardSetting);
     for (const auto& entry : std::filesystem::directory_iterator(asound, error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("card", 0) != 0 || name.size() > 8 ||
             name.find_first_not_of("0123456789", 4) != std::string::npos || name.size() == 4) {
             continue;
         }
-        // A test setting names a card without a USB id (a virtual card) as the headset's.
-        const char* chosen = std::getenv(kCardSetting);
         const bool isHeadset = chosen != nullptr && *chosen != '\0'
                                    ? FirstLine(entry.path() / "id") == chosen
                                    : FirstLine(entry.path() / "usbid") == kUsbId;

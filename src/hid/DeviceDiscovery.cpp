@@ -109,11 +109,12 @@ void DeviceDiscovery::FindArrivals(platform::Event* stop) {
                                    probe.collectionNumber)) {
             continue;
         }
+        const std::string node = HidPath::DeviceNode(*path).string();
         if (!hid_.Open(*path, true, false, true, false)) {
             if (NodeAccess::IsRefusal(hid_.lastOpenError())) {
                 // Not this user's until the udev rule gives it: said once, and looked at
                 // again when the node changes (its mode or owner set later).
-                NoteRefused(HidPath::DeviceNode(*path).string());
+                NoteRefused(node);
                 continue;
             }
             passMissed_ = true;  // in use or going away: tried again on the next pass
@@ -121,7 +122,7 @@ void DeviceDiscovery::FindArrivals(platform::Event* stop) {
         }
         {
             std::lock_guard lock(refusedMutex_);
-            refused_.erase(HidPath::DeviceNode(*path).string());
+            refused_.erase(node);
         }
         const HidAttributes attributes = hid_.attributes();
         const HidCapabilities caps = hid_.capabilities();

@@ -57,7 +57,7 @@ class DeviceDiscovery {
     void Run(platform::Event& stop);
     void FindArrivals(platform::Event* stop);
     void CheckRemovals(platform::Event* stop);
-    // Notes a node this user may not open (posted once); false when it was known.
+    // Notes a node this user may not open; posted to the window the first time only.
     void NoteRefused(const std::string& node);
 
     DeviceSlots& slots_;

@@ -35,6 +35,7 @@ void CopyText(char* to, size_t size, const std::string& text) {
 
 UhidNode::UhidNode(platform::UniqueFd fd, const SimDeviceInfo& info, std::string phys)
     : fd_(std::move(fd)),
+      event_(std::make_unique<uhid_event>()),
       vendorId_(info.vendorId),
       productId_(info.productId),
       phys_(std::move(phys)) {}
@@ -123,8 +124,8 @@ bool UhidNode::Input(std::span<const uint8_t> report) {
 }
 
 std::optional<UhidNode::Event> UhidNode::Next() {
-    auto event = std::make_unique<uhid_event>();
-    const ssize_t got = read(fd_.get(), event.get(), sizeof *event);
+    uhid_event* const event = event_.get();
+    const ssize_t got = read(fd_.get(), event, sizeof *event);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
         return std::nullopt;
     }

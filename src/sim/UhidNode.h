@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/UniqueFd.h"
+
+struct uhid_event;
 #include "sim/SimDevice.h"
 
 namespace marlo::sim {
@@ -63,6 +65,7 @@ class UhidNode {
     UhidNode(platform::UniqueFd fd, const SimDeviceInfo& info, std::string phys);
 
     platform::UniqueFd fd_;
+    std::unique_ptr<uhid_event> event_;  // what Next reads into (an event is over 4 KiB)
     uint16_t vendorId_;
     uint16_t productId_;
     std::string phys_;
