@@ -147,16 +147,23 @@ std::optional<size_t> CDeviceList::FindRow(const SupportedDeviceRecord& like, ui
     return std::nullopt;
 }
 
-void CDeviceList::CreateInitialDevices() {
-    for (size_t t = 0; t < 2; ++t) {
+CZentrixUSBDevice* CDeviceList::PageOf(Kind kind) {
+    for (const ListTemplate& t : kListTemplates) {
+        if (t.kind != kind) {
+            continue;
+        }
+        if (const auto devices = Devices(kind); !devices.empty()) {
+            return devices.front();
+        }
         SupportedDeviceRecord like;
-        like.vendorId = kListTemplates[t].vendorId;
-        like.productId = kListTemplates[t].productId;
-        like.productCode = kListTemplates[t].productCode;
-        if (const auto row = FindRow(like, kListTemplates[t].role)) {
-            CreateDevice(*row, kListTemplates[t].role);
+        like.vendorId = t.vendorId;
+        like.productId = t.productId;
+        like.productCode = t.productCode;
+        if (const auto row = FindRow(like, t.role); row && CreateDevice(*row, t.role) == 1) {
+            return Devices(kind).front();
         }
     }
+    return nullptr;
 }
 
 int CDeviceList::CreateDevice(size_t rowIndex, uint16_t role) {

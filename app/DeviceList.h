@@ -71,12 +71,13 @@ class CDeviceList {
     void TakePartInSync();
     CDeviceList& operator=(const CDeviceList&) = delete;
 
-    // At the window's start: the mouse and the keyboard objects (the mouse pad and the
-    // headset are made on their first arrival).
-    void CreateInitialDevices();
-    // Builds the power control, entry and page of one device for a slot's row; 1, or 0 when a
-    // file cannot be built or no template matches.
+    // Builds the power control, entry and page of one device for a slot's row, on its first
+    // arrival (no page is built for a device never plugged); 1, or 0 when a file cannot be
+    // built or no template matches.
     int CreateDevice(size_t row, uint16_t role);
+    // A kind's first page, built now (hidden, its device absent) when its device has not come
+    // yet; nothing when the table has no row for it.
+    pages::CZentrixUSBDevice* PageOf(Kind kind);
 
     void OnDeviceAttached(size_t slot);
     void OnDeviceDetached(size_t slot);

@@ -157,7 +157,6 @@ void CMainWnd::OnWindowInit() {
         screenWidth_ = screen.width;
         screenHeight_ = screen.height;
     }
-    devices_->CreateInitialDevices();
     if (trayShown_) {
         HideToTray();  // the program starts in the notification area
     } else {
@@ -274,9 +273,7 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     const std::string& name = msg.pSender->GetName();
     if (name == "closebtn") {
-        TellAboutRunningOn();
-        HideToTray();
-        HandWindowState(false);
+        CloseToTray();
     } else if (name == "nodevice_ok_btn") {
         HideToTray();
     } else if (msg.pSender == topBar_[8]) {
@@ -294,6 +291,12 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     } else if (router_ != nullptr) {
         router_->Route(msg);
     }
+}
+
+void CMainWnd::CloseToTray() {
+    TellAboutRunningOn();
+    HideToTray();
+    HandWindowState(false);
 }
 
 void CMainWnd::TellAboutRunningOn() {
@@ -488,6 +491,7 @@ void CMainWnd::OnMenuCommand(const ui::MenuCmd& cmd) {
 }
 
 void CMainWnd::Exit() {
+    exiting_ = true;
     Close(0);
 }
 
@@ -743,6 +747,14 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
                                        bool& handled) {
     handled = false;
     switch (message) {
+        case ui::kWmClose:
+            // The desktop's close (Alt+F4, a task bar's "Close") hides the window as its close
+            // button does; only Exit ends the program.
+            if (!exiting_) {
+                CloseToTray();
+                handled = true;
+            }
+            return 0;
         case kWmActivate:
             active_ = hover_ = wParam != 0;
             HandWindowState(hover_);

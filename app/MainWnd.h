@@ -199,6 +199,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void OnMenuCommand(const ui::MenuCmd& cmd);
     void HideToTray();
     void TellAboutRunningOn();
+    // Hides the window to the notification area (its close button, the desktop's close).
+    void CloseToTray();
     void ShowNoDeviceHint();
     void LoadAudioStyles();
     void HandWindowState(bool state);
@@ -257,6 +259,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     std::unique_ptr<CChildWindows> children_ = std::make_unique<CChildWindows>(*this);
     int currentLanguage_ = -1;
     bool windowInitDone_ = false;
+    bool exiting_ = false;  // Exit was asked for: the close that follows ends the program
     bool shutDown_ = false;
 
     bool active_ = false;

@@ -1,6 +1,7 @@
 // How long the program takes from exec to its laid-out main window, and how much memory it
-// holds then, on Qt's offscreen platform. A timing program, not a Google Benchmark: each run
-// starts a fresh process.
+// holds then, on Qt's offscreen platform (or with --x11 first, on a real X server: Xvfb, the
+// window shown as on a desktop without a notification area). A timing program, not a Google
+// Benchmark: each run starts a fresh process.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,15 +14,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "XvfbDisplay.h"
 #include "support/ProcessStats.h"
 #include "support/TempDir.h"
 
 int main(int argc, char** argv) {
-    const std::string program = argc > 1 ? argv[1] : std::string(MARLO_BIN_DIR) + "/marlo-gear";
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool x11 = !args.empty() && args.front() == "--x11";
+    if (x11) {
+        args.erase(args.begin());
+    }
+    const std::string program =
+        !args.empty() ? args[0] : std::string(MARLO_BIN_DIR) + "/marlo-gear";
+    const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 10;
+    std::unique_ptr<marlo::bench::XvfbDisplay> display;
+    if (x11) {
+        display = std::make_unique<marlo::bench::XvfbDisplay>(1600, 1000);
+        if (!display->ok()) {
+            std::fprintf(stderr, "Xvfb could not be started\n");
+            return 1;
+        }
+    }
     std::vector<double> times;
     std::vector<long> rss;
     for (int run = 0; run < runs; ++run) {
@@ -37,7 +54,12 @@ int main(int argc, char** argv) {
             dup2(out[1], 1);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);  // the offscreen platform's notes are of no interest here
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (display != nullptr) {
+                setenv("QT_QPA_PLATFORM", "xcb", 1);
+                setenv("DISPLAY", display->name().c_str(), 1);
+            } else {
+                setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            }
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -71,8 +93,8 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     std::sort(rss.begin(), rss.end());
-    std::printf("startup to laid-out main window: median %.1f ms, worst %.1f ms (%d runs)\n",
-                times[times.size() / 2], times.back(), runs);
+    std::printf("startup to laid-out main window%s: median %.1f ms, worst %.1f ms (%d runs)\n",
+                x11 ? " (X11)" : "", times[times.size() / 2], times.back(), runs);
     std::printf("resident memory after start: median %.1f MB, worst %.1f MB\n",
                 static_cast<double>(rss[rss.size() / 2]) / 1024.0,
                 static_cast<double>(rss.back()) / 1024.0);

@@ -97,7 +97,16 @@ class DevicePagesTest : public ::testing::Test {
         ui::CResourceManager::GetInstance().Release();
     }
 
+    // The window, with the keyboard's and the mouse's pages built before their devices come
+    // (most tests drive a page whether or not its device is there).
     CMainWnd& Start(CMainWnd::Options options = {}) {
+        StartWithoutPages(std::move(options));
+        EXPECT_NE(list().PageOf(CDeviceList::kKeyboard), nullptr);
+        EXPECT_NE(list().PageOf(CDeviceList::kMouse), nullptr);
+        return *wnd_;
+    }
+    // The window as a person's start makes it: no page until its device comes.
+    CMainWnd& StartWithoutPages(CMainWnd::Options options = {}) {
         options.hidRoot = OnTheKernel() ? std::filesystem::path("/") : dir_ / "hid";
         wnd_ = std::make_unique<CMainWnd>(kInstance, std::move(options));
         EXPECT_TRUE(wnd_->Create(nullptr, "Marlo Gear", 0, 0, 800, 572));
@@ -191,11 +200,17 @@ class DevicePagesTest : public ::testing::Test {
 
 TEST_F(DevicePagesTest, PluggingTheKeyboardShowsItsPageAndUnpluggingHidesIt) {
     platform::DebugOutput::Capture capture;
-    Start();
+    StartWithoutPages();
+    for (const auto kind : {CDeviceList::kMouse, CDeviceList::kKeyboard, CDeviceList::kMousePad,
+                            CDeviceList::kHeadset}) {
+        EXPECT_TRUE(list().Devices(kind).empty()) << "no page before its device comes: " << kind;
+    }
+    EXPECT_TRUE(Find("No_device_Link")->IsVisible());
+    Plug("keyboard");
+    ASSERT_TRUE(RunUntil([&] { return Only(CDeviceList::kKeyboard) != nullptr; }))
+        << "the keyboard's page is built when it comes";
     CZentrixUSBDevice* keyboard = Only(CDeviceList::kKeyboard);
-    ASSERT_NE(keyboard, nullptr) << "the keyboard's object and page exist from the start";
-    ASSERT_NE(Only(CDeviceList::kMouse), nullptr) << "and so do the mouse's";
-    EXPECT_TRUE(list().Devices(CDeviceList::kHeadset).empty());
+    EXPECT_TRUE(list().Devices(CDeviceList::kMouse).empty());
     EXPECT_EQ(keyboard->GetClass(), "ZentrixKeyboardDevice");
     ASSERT_NE(keyboard->selectPanel(), nullptr);
     EXPECT_NE(keyboard->KeyButton(0), nullptr) << "the drawing's keys are bound";
@@ -203,11 +218,7 @@ TEST_F(DevicePagesTest, PluggingTheKeyboardShowsItsPageAndUnpluggingHidesIt) {
     EXPECT_FALSE(keyboard->profileStem().empty()) << "a first profile is made and selected";
     EXPECT_FALSE(keyboard->FindSubControl("cursor_Op_tab")->GetOwnVisibility())
         << "the keyboard has no cursor panel";
-    EXPECT_FALSE(EntryOf(keyboard)->IsVisibleFlag());
-    EXPECT_TRUE(Find("No_device_Link")->IsVisible());
-
     EXPECT_FALSE(capture.Contains("unknown")) << "every page file is sound";
-    Plug("keyboard");
     ASSERT_TRUE(RunUntil([&] { return EntryOf(keyboard)->IsVisibleFlag(); }));
     EXPECT_TRUE(EntryOf(keyboard)->IsSelected()) << "the only entry is selected";
     EXPECT_TRUE(keyboard->IsConnected());

@@ -132,7 +132,7 @@ TEST_F(MainWndTest, SkinDpiFollowsTheMonitor) {
     EXPECT_EQ(wnd->GetRect().height, 640);
 }
 
-TEST_F(MainWndTest, CloseButtonHidesAndExitEndsWithZero) {
+TEST_F(MainWndTest, ClosingHidesAndExitEndsWithZero) {
     auto wnd = Start();
     wnd->BringToFront();
     ui::HeadlessUser user(wnd->GetPaintManager());
@@ -140,6 +140,14 @@ TEST_F(MainWndTest, CloseButtonHidesAndExitEndsWithZero) {
     EXPECT_FALSE(wnd->IsVisible());
     EXPECT_FALSE(backend_.loop().quitting()) << "closing only hides";
     EXPECT_EQ(backend_.trayIcons().size(), 1u);
+    // The desktop's close (Alt+F4, a task bar's "Close") hides it too.
+    wnd->BringToFront();
+    ASSERT_TRUE(wnd->IsVisible());
+    wnd->PostMessage(ui::kWmClose, 0, 0);
+    backend_.RunFor(20);
+    EXPECT_FALSE(wnd->IsVisible());
+    EXPECT_TRUE(wnd->IsWindow());
+    EXPECT_FALSE(backend_.loop().quitting()) << "the desktop's close only hides";
 
     backend_.ClickTray(ui::kWmRButtonUp);
     backend_.RunFor(40);  // the menu opens from a 10 ms timer

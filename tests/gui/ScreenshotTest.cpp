@@ -136,8 +136,12 @@ TEST_F(ScreenshotTest, KeyboardAndHeadsetPagesAreDrawn) {
             backend.loop().RunFor(10);
         }
         ASSERT_EQ(list->FirstVisibleEntry().count, 2);
-        // The keyboard's page in front.
+        // The keyboard's page in front, once the keyboard was read (its lighting with it).
         auto* keyboard = list->Devices(marlo::app::CDeviceList::kKeyboard).at(0);
+        for (int i = 0; i < 500 && (keyboard->readsAfterConnect() == 0 || keyboard->work().busy());
+             ++i) {
+            backend.loop().RunFor(10);
+        }
         list->ShowEntry(keyboard->entryIndex(), true, true);
         wnd.FitToScreen();
         backend.loop().RunFor(600);
@@ -196,9 +200,12 @@ TEST_F(ScreenshotTest, TheKeyboardsDrawingShowsItsLightingMode) {
         wnd.FitToScreen();
         marlo::ui::QtWindow* widget = backend.WidgetOf(&wnd);
         ASSERT_NE(widget, nullptr);
-        QWidget* drawing = widget->peers()->PeerOf(keyboard->FindSubControl("key_0")->GetParent()
-                                                       ->GetParent());
+        // The keys are painted on one surface, the drawing's.
+        const auto esc = widget->peers()->PlaceOf(keyboard->FindSubControl("key_0"));
+        QWidget* drawing = esc.widget;
         ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(drawing,
+                  widget->peers()->PeerOf(keyboard->FindSubControl("keyboard_device_key_light")));
         // The drawing in two modes: red and still, then the multicoloured wave.
         const auto shoot = [&](int mode, bool multicolour, const char* name) {
             marlo::profiles::LightInfo light = keyboard->lightInfo();
@@ -220,9 +227,7 @@ TEST_F(ScreenshotTest, TheKeyboardsDrawingShowsItsLightingMode) {
         const QImage still = shoot(3, false, "keyboard-static.png");
         const QImage wave = shoot(1, true, "keyboard-wave.png");
         ASSERT_EQ(still.size(), wave.size());
-        QWidget* esc = widget->peers()->PeerOf(keyboard->FindSubControl("key_0"));
-        ASSERT_NE(esc, nullptr);
-        const QPoint inEsc = esc->mapTo(drawing, QPoint(3, esc->height() / 2));
+        const QPoint inEsc = esc.rect.topLeft() + QPoint(3, esc.rect.height() / 2);
         EXPECT_EQ(still.pixelColor(inEsc).name(), "#ff0000") << "the static red, lit fully";
         size_t differ = 0;
         for (int y = 0; y < still.height(); y += 2) {

@@ -9,7 +9,8 @@
 namespace marlo::test {
 
 pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& args,
-                    const TempDir& dir) {
+                    const TempDir& dir,
+                    const std::vector<std::pair<std::string, std::string>>& environment) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -19,6 +20,9 @@ pid_t LaunchProgram(const std::string& program, const std::vector<std::string>& 
         setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) {

@@ -6,8 +6,8 @@
 
 namespace marlo::ui {
 
-AreaSelector::AreaSelector(QWidget* area, Done done)
-    : QObject(area), area_(area), done_(std::move(done)) {
+AreaSelector::AreaSelector(QWidget* area, Done done, StartsAt startsAt)
+    : QObject(area), area_(area), done_(std::move(done)), startsAt_(std::move(startsAt)) {
     area_->installEventFilter(this);
 }
 
@@ -18,7 +18,8 @@ bool AreaSelector::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton) {
+            if (mouse->button() != Qt::LeftButton ||
+                (startsAt_ && !startsAt_(mouse->position().toPoint()))) {
                 return false;
             }
             origin_ = mouse->position().toPoint();

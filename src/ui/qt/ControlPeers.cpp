@@ -11,16 +11,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -36,9 +36,10 @@
 #include "ui/TabLayoutUI.h"
 #include "ui/qt/AreaSelector.h"
 #include "ui/qt/ColorField.h"
-#include "ui/qt/KeyCapButton.h"
+#include "ui/qt/KeyDrawing.h"
 #include "ui/qt/QtWindow.h"
 #include "ui/qt/SkinButton.h"
+#include "ui/qt/SkinMetrics.h"
 #include "ui/qt/SkinPainter.h"
 
 namespace marlo::ui {
@@ -54,31 +55,6 @@ QWidget* ContentOf(QWidget* peer) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> numbers;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        int n = 0;
-        const auto [next, ec] = std::from_chars(p, end, n);
-        if (ec == std::errc()) {
-            numbers.push_back(n);
-            p = next;
-        } else {
-            ++p;
-        }
-    }
-    return numbers;
-}
-
-QString Rgba(uint32_t argb) {
-    return QString("rgba(%1,%2,%3,%4)")
-        .arg((argb >> 16) & 0xFF)
-        .arg((argb >> 8) & 0xFF)
-        .arg(argb & 0xFF)
-        .arg((argb >> 24) & 0xFF);
 }
 
 // A Windows virtual-key code for the keys the controls act on.
@@ -183,6 +159,7 @@ void ControlPeers::Build() {
         layout->setSpacing(0);
     }
     peers_.clear();
+    drawingOf_.clear();
     if (CControlUI* root = manager_.GetRoot()) {
         host_->layout()->addWidget(MakePeer(root, host_));
     }
@@ -214,6 +191,29 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
             stack->addWidget(MakePeer(tabs->GetItemAt(i), stack));
         }
         peer = stack;
+    } else if (KeyDrawing::Holds(*control)) {
+        // A device's drawing, lit many times a second: its keys painted on one surface.
+        auto* container = static_cast<CContainerUI*>(control);
+        auto* drawing = new KeyDrawing(
+            container, manager_, QColor::fromRgba(BackgroundBehind(control)),
+            [this](CControlUI* key) {
+                if (!mirroring_)
+                    key->Activate();
+                Update(key);
+            },
+            parent);
+        for (CControlUI* key : drawing->keys()) {
+            drawingOf_[key] = drawing;
+        }
+        if (const auto select = control->GetAttribute("areaselect"); select && *select == "true") {
+            new AreaSelector(
+                drawing,
+                [container, drawing](const QRect& area) {
+                    container->SelectArea(drawing->KeysInside(area));
+                },
+                [drawing](const QPoint& at) { return drawing->KeyAt(at) == nullptr; });
+        }
+        peer = drawing;
     } else if (auto* container = dynamic_cast<CContainerUI*>(control)) {
         // A container that scrolls shows its children on a page inside a scroll area.
         QScrollArea* scroll = nullptr;
@@ -267,23 +267,6 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
                 container->SelectArea(ControlsInside(container, box, area));
             });
         }
-    } else if (control->GetClass() == "DeviceKeyButtonUI") {
-        // A key of a device drawing, lit many times a second: a cap that paints cheaply.
-        uint32_t behind = QtWindow::kBackground;
-        for (const CControlUI* c = control->GetParent(); c != nullptr; c = c->GetParent()) {
-            if (const uint32_t bk = c->GetColorAttribute("bkcolor"); (bk >> 24) != 0) {
-                behind = bk;
-                break;
-            }
-        }
-        auto* cap = new KeyCapButton(QColor::fromRgba(behind), manager_.Scale(4), parent);
-        cap->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(cap, &QPushButton::clicked, cap, [this, control] {
-            if (!mirroring_)
-                control->Activate();
-            Update(control);
-        });
-        peer = cap;
     } else if (dynamic_cast<CButtonUI*>(control) != nullptr) {
         // Buttons, options and check boxes: drawn from the skin, state by state.
         auto* button = new SkinButton(control, manager_, parent);
@@ -341,38 +324,23 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
 }
 
 void ControlPeers::ApplyGeometry(CControlUI* control, QWidget* peer) {
-    const auto number = [&](const char* name) -> int {
-        const auto v = control->GetAttribute(name);
-        const auto n = v ? Numbers(*v) : std::vector<int>();
-        return n.empty() ? -1 : n.front();
-    };
-    if (const int w = number("width"); w >= 0) {
-        peer->setFixedWidth(manager_.Scale(w));
+    const SkinMetrics metrics(manager_);
+    if (const int w = metrics.Size(*control, "width"); w >= 0) {
+        peer->setFixedWidth(w);
     }
-    if (const int h = number("height"); h >= 0) {
-        peer->setFixedHeight(manager_.Scale(h));
+    if (const int h = metrics.Size(*control, "height"); h >= 0) {
+        peer->setFixedHeight(h);
     }
     if (QLayout* layout = ContentOf(peer)->layout()) {
-        if (const auto padding = control->GetAttribute("padding")) {
-            const auto p = Numbers(*padding);
-            if (p.size() == 4) {
-                layout->setContentsMargins(manager_.Scale(p[0]), manager_.Scale(p[1]),
-                                           manager_.Scale(p[2]), manager_.Scale(p[3]));
-            }
+        if (const auto padding = metrics.Padding(*control)) {
+            layout->setContentsMargins(*padding);
         }
-        if (const int gap = number("childpadding"); gap >= 0) {
-            layout->setSpacing(manager_.Scale(gap));
+        if (const auto gap = metrics.ChildGap(*control)) {
+            layout->setSpacing(*gap);
         }
     }
-    const auto fontId = number("font");
-    const FontInfo* font = fontId >= 0 ? manager_.GetFont(fontId) : &manager_.GetDefaultFont();
-    if (font != nullptr) {
-        QFont f(Q(font->face));
-        f.setPixelSize(manager_.Scale(font->size));
-        f.setBold(font->bold);
-        f.setUnderline(font->underline);
-        f.setItalic(font->italic);
-        peer->setFont(f);
+    if (const auto font = metrics.Font(*control)) {
+        peer->setFont(*font);
     }
 }
 
@@ -380,10 +348,7 @@ void ControlPeers::Mirror(CControlUI* control, QWidget* peer) {
     mirroring_ = true;
     const QSignalBlocker block(peer);
     const QString text = Q(control->GetShownText());
-    auto* cap = dynamic_cast<KeyCapButton*>(peer);
-    if (cap != nullptr) {
-        cap->Take(*control, text, manager_.Scale(2));
-    } else if (auto* label = qobject_cast<QLabel*>(peer)) {
+    if (auto* label = qobject_cast<QLabel*>(peer)) {
         label->setText(text);
         // A label without text may be a picture (a state icon): its image, at the window's
         // scale.
@@ -470,68 +435,69 @@ void ControlPeers::Mirror(CControlUI* control, QWidget* peer) {
         peer->accessibleDescription() != description) {
         peer->setAccessibleDescription(description);
     }
-    if (cap != nullptr) {
-        mirroring_ = false;  // it repainted itself if its look changed
-        return;
-    }
     if (dynamic_cast<SkinButton*>(peer) != nullptr || dynamic_cast<ColorField*>(peer) != nullptr) {
         peer->update();  // it draws itself: the skin state by state, or the colour field
         mirroring_ = false;
         return;
     }
-    QString style;
-    if (const uint32_t bk = control->GetColorAttribute("bkcolor")) {
-        style += "background-color:" + Rgba(bk) + ";";
-        if (auto* scroll = qobject_cast<QScrollArea*>(peer)) {
-            // The page scrolls over the viewport: the viewport shows the background.
-            QPalette palette = scroll->viewport()->palette();
-            palette.setColor(QPalette::Window, QColor::fromRgba(bk));
-            scroll->viewport()->setPalette(palette);
-            scroll->viewport()->setAutoFillBackground(true);
-        }
-        if (qobject_cast<QPushButton*>(peer) != nullptr) {
-            // A flat button paints a background of its own only without the native frame.
-            style += "border:none;border-radius:4px;";
-        }
-    }
-    if (const uint32_t fg = control->GetColorAttribute("textcolor")) {
-        style += "color:" + Rgba(fg) + ";";
-    }
-    const auto border = control->GetAttribute("bordersize");
-    if (const uint32_t colour = control->GetColorAttribute("bordercolor"); colour && border) {
-        style += QString("border:%1px solid %2;")
-                     .arg(manager_.Scale(std::max(1, std::atoi(border->c_str()))))
-                     .arg(Rgba(colour));
-    }
-    if (const auto round = control->GetAttribute("borderround")) {
-        style += QString("border-radius:%1px;").arg(manager_.Scale(std::atoi(round->c_str())));
-    }
-    const auto* item = dynamic_cast<IListItemUI*>(control);
-    if (auto* option = dynamic_cast<COptionUI*>(control);
-        (option != nullptr && option->IsSelected()) || (item != nullptr && item->IsSelected())) {
-        if (const uint32_t sel = control->GetColorAttribute("selectedbkcolor")) {
-            style += "background-color:" + Rgba(sel) + ";";
-        }
-    }
-    if (const auto selectorStyle =
-            style.isEmpty() ? QString()
-                            : QString("%1{%2}").arg(peer->metaObject()->className(), style);
-        peer->styleSheet() != selectorStyle) {
-        peer->setStyleSheet(selectorStyle);
-    }
+    Colour(control, peer);
     mirroring_ = false;
 }
 
-void ControlPeers::Recolour(CControlUI* control) {
-    if (auto* cap = dynamic_cast<KeyCapButton*>(PeerOf(control))) {
-        cap->Recolour(*control);
-    } else {
-        Update(control);
+void ControlPeers::Colour(CControlUI* control, QWidget* peer) {
+    uint32_t background = control->GetColorAttribute("bkcolor");
+    const auto* item = dynamic_cast<IListItemUI*>(control);
+    if (auto* option = dynamic_cast<COptionUI*>(control);
+        (option != nullptr && option->IsSelected()) || (item != nullptr && item->IsSelected())) {
+        if (const uint32_t selected = control->GetColorAttribute("selectedbkcolor")) {
+            background = selected;
+        }
     }
+    const uint32_t text = control->GetColorAttribute("textcolor");
+    // Set again only when they changed: a palette set reaches every child of the peer.
+    const qulonglong key = (qulonglong{background} << 32) | text;
+    if (const QVariant shown = peer->property("skinColours");
+        shown.isValid() ? shown.toULongLong() == key : key == 0) {
+        return;
+    }
+    peer->setProperty("skinColours", key);
+    QPalette colours;  // nothing set: the peer inherits every colour
+    bool filled = false;
+    if (background != 0) {
+        const QColor colour = QColor::fromRgba(background);
+        if (qobject_cast<QLineEdit*>(peer) != nullptr) {
+            colours.setColor(QPalette::Base, colour);
+        } else if (qobject_cast<QComboBox*>(peer) != nullptr) {
+            colours.setColor(QPalette::Button, colour);
+        } else {
+            colours.setColor(QPalette::Window, colour);
+            filled = true;
+        }
+        if (auto* scroll = qobject_cast<QScrollArea*>(peer)) {
+            // The page scrolls over the viewport: the viewport shows the background.
+            scroll->viewport()->setPalette(colours);
+            scroll->viewport()->setAutoFillBackground(true);
+        }
+    }
+    if (text != 0) {
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            colours.setColor(QPalette::Active, role, QColor::fromRgba(text));
+            colours.setColor(QPalette::Inactive, role, QColor::fromRgba(text));
+        }
+    }
+    peer->setPalette(colours);
+    peer->setAutoFillBackground(filled);
+}
+
+void ControlPeers::Recolour(CControlUI* control) {
+    Update(control);
 }
 
 void ControlPeers::Update(CControlUI* control) {
-    if (QWidget* existing = PeerOf(control)) {
+    if (const auto drawn = drawingOf_.find(control); drawn != drawingOf_.end()) {
+        drawn->second->Take(control);  // a key: its place repaints if its look changed
+    } else if (QWidget* existing = PeerOf(control)) {
         Mirror(control, existing);
     } else if (CControlUI* parent = control->GetParent();
                parent != nullptr && PeerOf(parent) != nullptr) {
@@ -555,9 +521,12 @@ void ControlPeers::Remove(CControlUI* control) {
     }
     QWidget* peer = it->second;
     peers_.erase(it);
-    // Children's peers go with their parent's widget.
+    // Children's peers go with their parent's widget, and the keys of a drawing with it.
     for (auto p = peers_.begin(); p != peers_.end();) {
         p = peer->isAncestorOf(p->second) ? peers_.erase(p) : std::next(p);
+    }
+    for (auto k = drawingOf_.begin(); k != drawingOf_.end();) {
+        k = k->second == peer || peer->isAncestorOf(k->second) ? drawingOf_.erase(k) : std::next(k);
     }
     peer->hide();
     peer->deleteLater();
@@ -582,7 +551,27 @@ std::vector<CControlUI*> ControlPeers::ControlsInside(CControlUI* container, QWi
 void ControlPeers::Rescale() {
     for (const auto& [control, peer] : peers_) {
         ApplyGeometry(control, peer);
+        if (auto* drawing = dynamic_cast<KeyDrawing*>(peer)) {
+            drawing->Rescale();
+        }
     }
+}
+
+ControlPeers::Place ControlPeers::PlaceOf(CControlUI* control) const {
+    if (const auto drawn = drawingOf_.find(control); drawn != drawingOf_.end()) {
+        return {drawn->second, drawn->second->PlaceOf(control)};
+    }
+    QWidget* peer = PeerOf(control);
+    return {peer, peer != nullptr ? peer->rect() : QRect()};
+}
+
+uint32_t ControlPeers::BackgroundBehind(const CControlUI* control) {
+    for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+        if (const uint32_t background = c->GetColorAttribute("bkcolor"); (background >> 24) != 0) {
+            return background;
+        }
+    }
+    return QtWindow::kBackground;
 }
 
 }  // namespace marlo::ui

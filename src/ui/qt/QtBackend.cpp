@@ -23,6 +23,7 @@
 #include "ui/PaintManagerUI.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowWnd.h"
+#include "ui/qt/KeyDrawingAccessible.h"
 #include "ui/qt/QtKeyHook.h"
 #include "ui/qt/QtWindow.h"
 #include "ui/qt/WindowAccessible.h"
@@ -38,11 +39,13 @@ QtBackend::QtBackend()
     QObject::connect(nextTimer_.get(), &QTimer::timeout, &context_, [this] { Pump(); });
     CPaintManagerUI::SetBackend(this);
     QAccessible::installFactory(&WindowAccessibleFactory);
+    QAccessible::installFactory(&KeyDrawingAccessibleFactory);
     // Posted calls made before the loop runs.
     QTimer::singleShot(0, &context_, [this] { Pump(); });
 }
 
 QtBackend::~QtBackend() {
+    QAccessible::removeFactory(&KeyDrawingAccessibleFactory);
     QAccessible::removeFactory(&WindowAccessibleFactory);
     menus_.clear();
     trays_.clear();

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QWindow>
 
@@ -19,8 +20,30 @@ namespace marlo::ui {
 
 QtWindow::QtWindow(CWindowWnd* window)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), window_(window) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet("QtWindow{background-color:#16181D;} QWidget{color:#E8E8E8;}");
+    // The window's colours are its palette, which every control inherits (no style sheet: a
+    // sheet on the window would send every widget's look through Qt's style-sheet engine).
+    QPalette colours = palette();
+    const auto set = [&colours](QPalette::ColorRole role, QRgb colour) {
+        colours.setColor(QPalette::Active, role, QColor::fromRgba(colour));
+        colours.setColor(QPalette::Inactive, role, QColor::fromRgba(colour));
+    };
+    set(QPalette::Window, kBackground);
+    set(QPalette::Base, 0xFF1F2228);
+    set(QPalette::AlternateBase, 0xFF24272D);
+    set(QPalette::Button, 0xFF2A2E36);
+    set(QPalette::Highlight, 0xFF2D7FF9);
+    set(QPalette::HighlightedText, 0xFFFFFFFF);
+    set(QPalette::PlaceholderText, 0xFF8A9099);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        set(role, kText);
+        colours.setColor(QPalette::Disabled, role, QColor::fromRgba(0xFF6B7077));
+    }
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        colours.setColor(QPalette::Disabled, role, colours.color(QPalette::Active, role));
+    }
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 QtWindow::~QtWindow() = default;

@@ -19,6 +19,7 @@ class QtWindow : public QWidget {
   public:
     // The colour behind everything the skin does not colour.
     static constexpr uint32_t kBackground = 0xFF16181D;
+    static constexpr uint32_t kText = 0xFFE8E8E8;
 
     explicit QtWindow(CWindowWnd* window);
     ~QtWindow() override;

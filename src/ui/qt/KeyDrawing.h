@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace marlo::ui {
+
+class CContainerUI;
+class CControlUI;
+class CPaintManagerUI;
+
+// The peer of a device's drawing: a container of keys (DeviceKeyButton) and spacers, in rows as
+// the skin lays them out, painted as one surface. The lighting changes many keys many times a
+// second: a key that changed repaints only its place, all of them in one pass, and nothing
+// behind them is painted again. The pointer's hover, presses and clicks reach the key under it.
+class KeyDrawing : public QWidget {
+  public:
+    using Clicked = std::function<void(CControlUI* key)>;
+
+    // Whether a control is such a drawing: a container holding at least one key and, besides
+    // its keys, only containers and spacers.
+    static bool Holds(const CControlUI& control);
+
+    KeyDrawing(CContainerUI* container, CPaintManagerUI& manager, QColor behind, Clicked clicked,
+               QWidget* parent);
+
+    const std::vector<CControlUI*>& keys() const { return controls_; }
+    // Clicks a key, as the person's click on it does.
+    void Click(CControlUI* key);
+    // A key's look again (colours, ring, legend): its place repaints when it changed.
+    void Take(CControlUI* key);
+    // Where a key is drawn, in the drawing's coordinates (empty for a control not its own).
+    QRect PlaceOf(const CControlUI* key) const;
+    // The keys whose places meet an area of the drawing.
+    std::vector<CControlUI*> KeysInside(const QRect& area) const;
+    // The key at a point of the drawing, or nullptr.
+    CControlUI* KeyAt(const QPoint& point) const;
+    // Places, fonts, legends and corners again, for the window's scale.
+    void Rescale();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    struct Key {
+        CControlUI* control = nullptr;
+        QRect place;
+        QFont font;
+        QColor fill;
+        QColor legendColour;
+        QColor ring;
+        int ringWidth = 0;       // drawn: 0 while the key has no border
+        std::string legendText;  // as the control gives it, compared on every look
+        bool read = false;       // false until the look is read (again after a new scale)
+        QString legend;
+        // The legend drawn once in its colour and font, so that a repaint only copies it; the
+        // legends of the last two colours are kept (a lit key's legend turns dark and back).
+        QPixmap legendPicture;
+        QColor otherColour;
+        QPixmap otherPicture;
+    };
+
+    // Lays out a control of the drawing in `area` (a container's children by the skin's sizes,
+    // gaps and padding); a key's place is kept.
+    void Lay(const CControlUI& control, const QRect& area);
+    // The size a control of the drawing asks for: its own, or its children's.
+    QSize Natural(const CControlUI& control) const;
+    void DrawLegend(Key& key) const;
+    // The rounded corners: the colour behind the keys outside a quarter circle, clear inside,
+    // laid over a plain fill (cheaper than filling a rounded shape on every frame).
+    void DrawCorners();
+    // Reads a key's look from its control; true when it changed.
+    bool Read(Key& key);
+    // A key's index, or -1.
+    int IndexOf(const CControlUI* control) const;
+    int IndexAt(const QPoint& point) const;
+    void Repaint(int index);
+
+    CContainerUI* container_;
+    CPaintManagerUI& manager_;
+    QColor behind_;
+    Clicked clicked_;
+    std::vector<Key> keys_;
+    std::vector<CControlUI*> controls_;
+    std::unordered_map<const CControlUI*, int> indexOf_;
+    std::array<QPixmap, 4> corners_;  // top left, top right, bottom right, bottom left
+    int radius_ = 4;
+    int ringWidthSet_ = 2;  // the ring's width when a key has one
+    int hovered_ = -1;      // the key under the pointer
+    int pressed_ = -1;      // the key a press began on
+};
+
+}  // namespace marlo::ui

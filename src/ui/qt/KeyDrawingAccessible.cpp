@@ -1,0 +1,143 @@
+#include "ui/qt/KeyDrawingAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <vector>
+
+#include "ui/ControlUI.h"
+#include "ui/qt/KeyDrawing.h"
+
+namespace marlo::ui {
+
+namespace {
+
+// One key of a drawing: it has no widget of its own, so it is known by its drawing and place.
+class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    KeyAccessible(KeyDrawing* drawing, size_t index) : drawing_(drawing), index_(index) {}
+
+    bool isValid() const override {
+        return drawing_ != nullptr && index_ < drawing_->keys().size();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return drawing_ != nullptr ? drawing_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(drawing_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) {
+            return {};
+        }
+        const CControlUI& key = *drawing_->keys()[index_];
+        const QString legend = QString::fromStdString(key.GetShownText());
+        const QString tip = QString::fromStdString(key.GetShownToolTip());
+        if (t == QAccessible::Name) {
+            return legend.isEmpty() ? tip : legend;
+        }
+        if (t == QAccessible::Description) {
+            return legend.isEmpty() ? QString() : tip;
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) {
+            return {};
+        }
+        const QRect place = drawing_->PlaceOf(drawing_->keys()[index_]);
+        return QRect(drawing_->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const CControlUI& key = *drawing_->keys()[index_];
+        s.invisible = !drawing_->isVisible() || !key.IsVisible();
+        s.disabled = !key.IsEnabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) {
+            drawing_->Click(drawing_->keys()[index_]);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    QPointer<KeyDrawing> drawing_;
+    size_t index_;
+};
+
+class DrawingAccessible : public QAccessibleWidget {
+  public:
+    explicit DrawingAccessible(KeyDrawing* drawing)
+        : QAccessibleWidget(drawing, QAccessible::Grouping), drawing_(drawing) {}
+    ~DrawingAccessible() override {
+        for (const QAccessible::Id id : keys_) {
+            if (id != 0) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+    }
+
+    int childCount() const override { return static_cast<int>(drawing_->keys().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        keys_.resize(drawing_->keys().size(), 0);
+        QAccessible::Id& id = keys_[static_cast<size_t>(index)];
+        if (id == 0) {
+            id = QAccessible::registerAccessibleInterface(
+                new KeyAccessible(drawing_, static_cast<size_t>(index)));
+        }
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            if (i < static_cast<int>(keys_.size()) && keys_[static_cast<size_t>(i)] != 0 &&
+                QAccessible::accessibleInterface(keys_[static_cast<size_t>(i)]) == child) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const CControlUI* key = drawing_->KeyAt(drawing_->mapFromGlobal(QPoint(x, y)));
+        const auto& keys = drawing_->keys();
+        for (size_t i = 0; key != nullptr && i < keys.size(); ++i) {
+            if (keys[i] == key) {
+                return child(static_cast<int>(i));
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    KeyDrawing* drawing_;
+    mutable std::vector<QAccessible::Id> keys_;  // registered on first request
+};
+
+}  // namespace
+
+QAccessibleInterface* KeyDrawingAccessibleFactory(const QString&, QObject* object) {
+    auto* drawing = dynamic_cast<KeyDrawing*>(object);
+    return drawing != nullptr ? new DrawingAccessible(drawing) : nullptr;
+}
+
+}  // namespace marlo::ui

@@ -1,0 +1,224 @@
+// A device's drawing on the Qt display: its keys painted on one surface, laid out as the skin
+// says, repainted key by key, and reached by the pointer and by a screen reader.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "pages/DeviceKeyButtonUI.h"
+#include "pages/SelectPanelUI.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "ui/WindowImplBase.h"
+#include "ui/qt/ControlPeers.h"
+#include "ui/qt/QtBackend.h"
+#include "ui/qt/QtWindow.h"
+
+namespace {
+
+using marlo::ui::CControlUI;
+
+constexpr const char* kLayout = R"(<Window size="240,100">
+    <Font id="0" name="Noto Sans" size="12" default="true"/>
+    <VerticalLayout bkcolor="#FF16181D" padding="10,10,10,10">
+        <SelectPanel name="panel" width="200" height="64" areaselect="true">
+            <VerticalLayout>
+                <HorizontalLayout height="28">
+                    <DeviceKeyButton name="key_0" text="Esc" width="28" height="25" keycolor="#FF2A2E36"/>
+                    <Control width="12"/>
+                    <DeviceKeyButton name="key_1" text="F1" width="28" height="25" keycolor="#FF2A2E36"/>
+                    <Control/>
+                </HorizontalLayout>
+                <HorizontalLayout height="28">
+                    <DeviceKeyButton name="key_2" text="Shift" width="56" height="25" keycolor="#FF2A2E36"/>
+                </HorizontalLayout>
+            </VerticalLayout>
+        </SelectPanel>
+    </VerticalLayout></Window>)";
+
+// A window of the toolkit holding a key drawing, which hears the keys' notifications.
+class DrawingWnd : public marlo::ui::WindowImplBase {
+  public:
+    explicit DrawingWnd(std::string file) : file_(std::move(file)) {}
+    std::string GetWindowClassName() const override { return "DrawingWnd"; }
+    std::string GetSkinFile() override { return file_; }
+    std::unique_ptr<CControlUI> CreateControl(std::string_view name) override {
+        if (name == "SelectPanel") {
+            return std::make_unique<marlo::pages::CSelectPanelUI>();
+        }
+        if (name == "DeviceKeyButton") {
+            return std::make_unique<marlo::pages::CDeviceKeyButtonUI>();
+        }
+        return nullptr;
+    }
+    void Notify(marlo::ui::TNotifyUI& msg) override {
+        heard.push_back(msg.sType + ":" + (msg.pSender != nullptr ? msg.pSender->GetName() : ""));
+    }
+    std::vector<std::string> heard;
+
+  private:
+    std::string file_;
+};
+
+// Unites the regions a widget is asked to paint.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+std::string RuntimeDir(const marlo::test::TempDir& dir) {
+    std::filesystem::create_directories(dir / "run");
+    chmod((dir / "run").c_str(), 0700);
+    return (dir / "run").string();
+}
+
+class KeyDrawingTest : public ::testing::Test {
+  protected:
+    KeyDrawingTest()
+        : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
+          runtime_("XDG_RUNTIME_DIR", RuntimeDir(dir_)),
+          application_(argc_, argv_) {
+        std::ofstream(dir_ / "drawing.xml") << kLayout;
+        wnd_ = std::make_unique<DrawingWnd>((dir_ / "drawing.xml").string());
+        EXPECT_TRUE(wnd_->Create(nullptr, "drawing", 0, 0, 240, 100));
+        wnd_->ShowWindow(true, false);
+        QApplication::processEvents();
+        widget_ = backend_.WidgetOf(wnd_.get());
+    }
+    ~KeyDrawingTest() override {
+        wnd_->Close(0);
+        backend_.loop().RunFor(20);
+    }
+
+    CControlUI* Find(const char* name) { return wnd_->GetPaintManager().FindControl(name); }
+    marlo::ui::ControlPeers::Place PlaceOf(const char* name) {
+        return widget_->peers()->PlaceOf(Find(name));
+    }
+    QWidget* Drawing() { return widget_->peers()->PeerOf(Find("panel")); }
+    void Mouse(QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, Drawing()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(Drawing(), &event);
+    }
+
+    marlo::test::TempDir dir_;
+    marlo::test::ScopedEnv platform_;
+    marlo::test::ScopedEnv runtime_;
+    int argc_ = 1;
+    char name_[16] = "key_drawing";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_;
+    marlo::ui::QtBackend backend_;
+    std::unique_ptr<DrawingWnd> wnd_;
+    marlo::ui::QtWindow* widget_ = nullptr;
+};
+
+TEST_F(KeyDrawingTest, KeysArePaintedOnOneSurfaceWhereTheSkinLaysThemOut) {
+    ASSERT_NE(widget_, nullptr);
+    QWidget* drawing = Drawing();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(drawing->findChildren<QWidget*>().isEmpty()) << "no widget per key";
+    EXPECT_EQ(widget_->peers()->PeerOf(Find("key_0")), nullptr);
+    // Rows of 28 with keys of 25 centred in them; a spacer of 12 between Esc and F1.
+    const struct {
+        const char* key;
+        QRect place;
+    } expected[] = {{"key_0", QRect(0, 1, 28, 25)},
+                    {"key_1", QRect(40, 1, 28, 25)},
+                    {"key_2", QRect(0, 29, 56, 25)}};
+    for (const auto& e : expected) {
+        const auto place = PlaceOf(e.key);
+        EXPECT_EQ(place.widget, drawing) << e.key;
+        EXPECT_EQ(place.rect, e.place) << e.key;
+    }
+    EXPECT_EQ(drawing->size(), QSize(200, 64));
+    const QImage image = drawing->grab().toImage();
+    EXPECT_EQ(image.pixelColor(3, 13).name(), "#2a2e36") << "inside Esc: its colour";
+    EXPECT_EQ(image.pixelColor(34, 13).name(), "#16181d") << "between keys: the background";
+}
+
+TEST_F(KeyDrawingTest, AKeyThatChangesRepaintsOnlyItsPlace) {
+    ASSERT_NE(Drawing(), nullptr);
+    PaintWatch watch(Drawing());
+    QApplication::processEvents();
+    watch.painted = QRegion();
+    static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetLight(0xFF0000, 255);
+    QApplication::processEvents();
+    EXPECT_EQ(watch.painted.boundingRect(), PlaceOf("key_1").rect);
+    EXPECT_EQ(Drawing()->grab().toImage().pixelColor(43, 13).name(), "#ff0000");
+    // The same light again changes nothing, and nothing is painted.
+    watch.painted = QRegion();
+    static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetLight(0xFF0000, 255);
+    QApplication::processEvents();
+    EXPECT_TRUE(watch.painted.isEmpty());
+}
+
+TEST_F(KeyDrawingTest, AClickReachesItsKeyAndADragSelectsTheKeysItCrosses) {
+    ASSERT_NE(Drawing(), nullptr);
+    const QPoint f1 = PlaceOf("key_1").rect.center();
+    Mouse(QEvent::MouseButtonPress, f1);
+    Mouse(QEvent::MouseButtonRelease, f1);
+    backend_.loop().RunFor(20);
+    EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_1"), wnd_->heard.end());
+
+    // From the empty place right of F1 down across Shift: F1 and Shift, not Esc.
+    wnd_->heard.clear();
+    Mouse(QEvent::MouseButtonPress, QPoint(150, 5));
+    Mouse(QEvent::MouseMove, QPoint(32, 40));
+    Mouse(QEvent::MouseButtonRelease, QPoint(32, 40));
+    backend_.loop().RunFor(20);
+    EXPECT_EQ(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_1"), wnd_->heard.end())
+        << "a drag is no click";
+    const auto selected = [&](const char* name) {
+        return static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find(name))->IsSelected();
+    };
+    EXPECT_FALSE(selected("key_0"));
+    EXPECT_TRUE(selected("key_1"));
+    EXPECT_TRUE(selected("key_2"));
+    EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click_select_end:panel"),
+              wnd_->heard.end());
+}
+
+TEST_F(KeyDrawingTest, AScreenReaderFindsEachKeyAsAButtonItCanPress) {
+    ASSERT_NE(Drawing(), nullptr);
+    QAccessibleInterface* drawing = QAccessible::queryAccessibleInterface(Drawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->childCount(), 3);
+    QAccessibleInterface* esc = drawing->child(0);
+    ASSERT_NE(esc, nullptr);
+    EXPECT_EQ(esc->role(), QAccessible::Button);
+    EXPECT_EQ(esc->text(QAccessible::Name), "Esc");
+    EXPECT_EQ(esc->parent(), drawing);
+    EXPECT_EQ(drawing->indexOfChild(esc), 0);
+    EXPECT_EQ(esc->rect(), QRect(Drawing()->mapToGlobal(QPoint(0, 1)), QSize(28, 25)));
+    const QPoint inShift = Drawing()->mapToGlobal(PlaceOf("key_2").rect.center());
+    EXPECT_EQ(drawing->childAt(inShift.x(), inShift.y()), drawing->child(2));
+    ASSERT_NE(esc->actionInterface(), nullptr);
+    esc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    backend_.loop().RunFor(20);
+    EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_0"), wnd_->heard.end());
+}
+
+}  // namespace
