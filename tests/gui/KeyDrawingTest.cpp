@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "pages/DeviceKeyButtonUI.h"
 #include "pages/SelectPanelUI.h"
 #include "support/ScopedEnv.h"
@@ -87,17 +85,11 @@ class PaintWatch : public QObject {
     }
 };
 
-std::string RuntimeDir(const marlo::test::TempDir& dir) {
-    std::filesystem::create_directories(dir / "run");
-    chmod((dir / "run").c_str(), 0700);
-    return (dir / "run").string();
-}
-
 class KeyDrawingTest : public ::testing::Test {
   protected:
     KeyDrawingTest()
         : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
-          runtime_("XDG_RUNTIME_DIR", RuntimeDir(dir_)),
+          runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
           application_(argc_, argv_) {
         std::ofstream(dir_ / "drawing.xml") << kLayout;
         wnd_ = std::make_unique<DrawingWnd>((dir_ / "drawing.xml").string());
@@ -116,6 +108,12 @@ class KeyDrawingTest : public ::testing::Test {
         return widget_->peers()->PlaceOf(Find(name));
     }
     QWidget* Drawing() { return widget_->peers()->PeerOf(Find("panel")); }
+    // The changed keys are gathered on one turn of the loop and painted on a later one.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    }
     void Mouse(QEvent::Type type, QPoint at) {
         QMouseEvent event(type, at, Drawing()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -162,16 +160,16 @@ TEST_F(KeyDrawingTest, KeysArePaintedOnOneSurfaceWhereTheSkinLaysThemOut) {
 TEST_F(KeyDrawingTest, AKeyThatChangesRepaintsOnlyItsPlace) {
     ASSERT_NE(Drawing(), nullptr);
     PaintWatch watch(Drawing());
-    QApplication::processEvents();
+    Settle();
     watch.painted = QRegion();
     static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetLight(0xFF0000, 255);
-    QApplication::processEvents();
+    Settle();
     EXPECT_EQ(watch.painted.boundingRect(), PlaceOf("key_1").rect);
     EXPECT_EQ(Drawing()->grab().toImage().pixelColor(43, 13).name(), "#ff0000");
     // The same light again changes nothing, and nothing is painted.
     watch.painted = QRegion();
     static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetLight(0xFF0000, 255);
-    QApplication::processEvents();
+    Settle();
     EXPECT_TRUE(watch.painted.isEmpty());
 }
 

@@ -33,12 +33,6 @@
 
 namespace {
 
-std::string RuntimeDir(const marlo::test::TempDir& dir) {
-    std::filesystem::create_directories(dir / "run");
-    chmod((dir / "run").c_str(), 0700);
-    return (dir / "run").string();
-}
-
 // The Qt display on the offscreen platform, the real skin, English texts.
 class ScreenshotTest : public ::testing::Test {
   protected:
@@ -46,7 +40,7 @@ class ScreenshotTest : public ::testing::Test {
         : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
           data_("XDG_DATA_HOME", dir_.path().string()),
           resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),
-          runtime_("XDG_RUNTIME_DIR", RuntimeDir(dir_)),
+          runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
           application_(argc_, argv_) {
         marlo::app::RegisterCustomControls();
         marlo::ui::CPaintManagerUI::SetResourcePath(std::string(MARLO_DATA_DIR) + "/skin/");

@@ -29,4 +29,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string TempDir::RuntimeFolder() const {
+    const std::filesystem::path run = path_ / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    return run.string();
+}
+
 }  // namespace marlo::test

@@ -15,6 +15,8 @@ class TempDir {
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // "run" inside it, made private (0700) as a runtime folder must be: for XDG_RUNTIME_DIR.
+    std::string RuntimeFolder() const;
 
   private:
     std::filesystem::path path_;

@@ -298,9 +298,31 @@ bool KeyDrawing::Read(Key& key) {
 
 void KeyDrawing::Take(CControlUI* control) {
     const int index = IndexOf(control);
-    if (index >= 0 && Read(keys_[static_cast<size_t>(index)])) {
-        Repaint(index);
+    if (index < 0 || !Read(keys_[static_cast<size_t>(index)])) {
+        return;
     }
+    if (changed_.empty()) {
+        QMetaObject::invokeMethod(this, &KeyDrawing::RepaintChanged, Qt::QueuedConnection);
+    }
+    changed_.push_back(keys_[static_cast<size_t>(index)].place);
+}
+
+void KeyDrawing::RepaintChanged() {
+    // A few keys: each its own place; many: the area around them, in one piece (cheaper to
+    // hand to the window than many small places, and most of it changed anyway).
+    constexpr size_t kFewKeys = 8;
+    if (changed_.size() <= kFewKeys) {
+        for (const QRect& place : changed_) {
+            update(place);
+        }
+    } else {
+        QRect around;
+        for (const QRect& place : changed_) {
+            around |= place;
+        }
+        update(around);
+    }
+    changed_.clear();
 }
 
 void KeyDrawing::Click(CControlUI* key) {

@@ -92,6 +92,9 @@ class KeyDrawing : public QWidget {
     int IndexOf(const CControlUI* control) const;
     int IndexAt(const QPoint& point) const;
     void Repaint(int index);
+    // The places of keys whose look changed since the last turn of the event loop, repainted
+    // together: a frame of the lighting changes most keys at once.
+    void RepaintChanged();
 
     CContainerUI* container_;
     CPaintManagerUI& manager_;
@@ -103,6 +106,7 @@ class KeyDrawing : public QWidget {
     std::array<QPixmap, 4> corners_;  // top left, top right, bottom right, bottom left
     int radius_ = 4;
     int ringWidthSet_ = 2;  // the ring's width when a key has one
+    std::vector<QRect> changed_;  // waiting for RepaintChanged
     int hovered_ = -1;      // the key under the pointer
     int pressed_ = -1;      // the key a press began on
 };

@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include "ui/MenuWnd.h"
@@ -38,6 +39,8 @@ QtBackend::QtBackend()
     QObject::connect(wake_.get(), &QSocketNotifier::activated, &context_, [this] { Pump(); });
     QObject::connect(nextTimer_.get(), &QTimer::timeout, &context_, [this] { Pump(); });
     CPaintManagerUI::SetBackend(this);
+    QApplication::setPalette(QtWindow::SkinPalette());
+    QToolTip::setPalette(QtWindow::SkinPalette());
     QAccessible::installFactory(&WindowAccessibleFactory);
     QAccessible::installFactory(&KeyDrawingAccessibleFactory);
     // Posted calls made before the loop runs.

@@ -20,9 +20,13 @@ namespace marlo::ui {
 
 QtWindow::QtWindow(CWindowWnd* window)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), window_(window) {
-    // The window's colours are its palette, which every control inherits (no style sheet: a
-    // sheet on the window would send every widget's look through Qt's style-sheet engine).
-    QPalette colours = palette();
+    setAutoFillBackground(true);  // in the skin's window colour (SkinPalette)
+}
+
+QPalette QtWindow::SkinPalette() {
+    // Every window, control, menu, pop-up list and dialog takes these colours (no style sheet:
+    // one would send every widget's look through Qt's style-sheet engine).
+    QPalette colours;
     const auto set = [&colours](QPalette::ColorRole role, QRgb colour) {
         colours.setColor(QPalette::Active, role, QColor::fromRgba(colour));
         colours.setColor(QPalette::Inactive, role, QColor::fromRgba(colour));
@@ -34,16 +38,22 @@ QtWindow::QtWindow(CWindowWnd* window)
     set(QPalette::Highlight, 0xFF2D7FF9);
     set(QPalette::HighlightedText, 0xFFFFFFFF);
     set(QPalette::PlaceholderText, 0xFF8A9099);
+    set(QPalette::ToolTipBase, 0xFF2A2E36);
+    set(QPalette::ToolTipText, kText);
+    set(QPalette::BrightText, 0xFFFFFFFF);
+    set(QPalette::Link, 0xFF6EA8FF);
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         set(role, kText);
         colours.setColor(QPalette::Disabled, role, QColor::fromRgba(0xFF6B7077));
     }
-    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+    // Disabled controls keep their ground; their text and the filled part of a slider dim.
+    colours.setColor(QPalette::Disabled, QPalette::Highlight, QColor::fromRgba(0xFF4A4F58));
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::ToolTipBase}) {
         colours.setColor(QPalette::Disabled, role, colours.color(QPalette::Active, role));
     }
-    setPalette(colours);
-    setAutoFillBackground(true);
+    return colours;
 }
 
 QtWindow::~QtWindow() = default;

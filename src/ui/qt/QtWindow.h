@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QPalette>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,8 @@ class QtWindow : public QWidget {
     // The colour behind everything the skin does not colour.
     static constexpr uint32_t kBackground = 0xFF16181D;
     static constexpr uint32_t kText = 0xFFE8E8E8;
+    // The skin's colours for every widget of the program: set once for the application.
+    static QPalette SkinPalette();
 
     explicit QtWindow(CWindowWnd* window);
     ~QtWindow() override;
