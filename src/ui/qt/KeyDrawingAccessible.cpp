@@ -88,8 +88,9 @@ class DrawingAccessible : public QAccessibleWidget {
     explicit DrawingAccessible(KeyDrawing* drawing)
         : QAccessibleWidget(drawing, QAccessible::Grouping), drawing_(drawing) {}
     ~DrawingAccessible() override {
+        // The keys' interfaces go with the drawing's (unless Qt's cache, ending, took them).
         for (const QAccessible::Id id : keys_) {
-            if (id != 0) {
+            if (id != 0 && QAccessible::accessibleInterface(id) != nullptr) {
                 QAccessible::deleteAccessibleInterface(id);
             }
         }
