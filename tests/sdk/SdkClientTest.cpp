@@ -155,7 +155,9 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
     // And unplugged: the client hears of that too.
     ASSERT_TRUE(server_.Unplug("headset"));
     EXPECT_TRUE(Ask("wait-update 15000", 20000)["updated"].asBool());
-    EXPECT_EQ(Ask("list")["controllers"].size(), 1u);
+    // (An update of the plug's second interface may be the one heard: the list is asked for
+    // until it follows.)
+    EXPECT_TRUE(test::Within(15000, [&] { return Ask("list")["controllers"].size() == 1u; }));
 
     Ask("quit");
     EXPECT_EQ(client_->Wait(5000), 0);
