@@ -101,6 +101,16 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
                               "--sdk-server=127.0.0.1:" + std::to_string(port), "--report-ready"},
                              env_);
     ASSERT_TRUE(program.WaitForLine("ready", 30000)) << program.Stderr();
+    // The program attaches the keyboard once it runs. The client library hears a notice only
+    // while it waits for one (the client keeps one wait, from its connection): a first client
+    // waits until the keyboard is listed, and the client of the test connects after it, so
+    // that the notices it hears are those of the plug and the unplug below.
+    client_ = std::make_unique<test::PipedChild>(
+        std::vector<std::string>{"/usr/bin/env", "node", kClient + "/sdk-client.js"});
+    Ask("connect " + std::to_string(port));
+    ASSERT_EQ(ControllersOnce(1).size(), 1u);
+    Ask("quit");
+    EXPECT_EQ(client_->Wait(5000), 0);
     client_ = std::make_unique<test::PipedChild>(
         std::vector<std::string>{"/usr/bin/env", "node", kClient + "/sdk-client.js"});
     const Json::Value connected = Ask("connect " + std::to_string(port));
@@ -155,9 +165,7 @@ TEST_F(SdkClientTest, ARealClientListsSetsColoursSavesAModeAndHearsOfAPlug) {
     // And unplugged: the client hears of that too.
     ASSERT_TRUE(server_.Unplug("headset"));
     EXPECT_TRUE(Ask("wait-update 15000", 20000)["updated"].asBool());
-    // (An update of the plug's second interface may be the one heard: the list is asked for
-    // until it follows.)
-    EXPECT_TRUE(test::Within(15000, [&] { return Ask("list")["controllers"].size() == 1u; }));
+    EXPECT_EQ(Ask("list")["controllers"].size(), 1u);
 
     Ask("quit");
     EXPECT_EQ(client_->Wait(5000), 0);
