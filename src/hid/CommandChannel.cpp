@@ -119,6 +119,7 @@ bool CommandChannel::LockDevice(platform::FileLock& lock, uint32_t waitMs) {
     }
     const auto file = LockFileOfSelected();
     if (!file) {
+        mayHoldStale_ = kCableBit | kReceiverBit;
         return true;
     }
     // A command that may wait is counted while it does (the stream only ever tries).
@@ -129,6 +130,7 @@ bool CommandChannel::LockDevice(platform::FileLock& lock, uint32_t waitMs) {
         return false;  // a command of another program waits: it goes first
     }
     if (lock.Acquire(*file, waitMs)) {
+        mayHoldStale_ = kCableBit | kReceiverBit;
         // Another holder's last answers may still be on their way to this handle (every
         // handle gets every report, one after the other): the next exchange waits for them.
         if (lock.SwapHolder(holderId_) != holderId_) {
@@ -145,7 +147,13 @@ bool CommandChannel::LockDevice(platform::FileLock& lock, uint32_t waitMs) {
 int CommandChannel::ExchangeLocked(HidInterface& hid, bool viaReceiver, uint32_t timeoutMs,
                                    const CommandReport::Bytes& out, CommandReport::Bytes& in,
                                    uint32_t* moved) {
-    DrainStale(hid, settle_.exchange(false) ? kSettleMs : 0);
+    const uint8_t bit = &hid == &cable_ ? kCableBit : kReceiverBit;
+    const bool settle = settle_.exchange(false);
+    if (settle || (mayHoldStale_.fetch_and(static_cast<uint8_t>(~bit)) & bit) != 0) {
+        DrainStale(hid, settle ? kSettleMs : 0);
+    }
+    // Until this exchange gets its answer, a late one may follow it.
+    mayHoldStale_ |= bit;
     if (hid.Write(out.data(), static_cast<uint32_t>(out.size()), moved, timeoutMs) != 1) {
         return kResultWriteFailed;
     }
@@ -162,6 +170,7 @@ int CommandChannel::ExchangeLocked(HidInterface& hid, bool viaReceiver, uint32_t
             continue;
         }
         if (in[3] == out[3]) {
+            mayHoldStale_ &= static_cast<uint8_t>(~bit);
             return kResultOk;
         }
         if (viaReceiver && in[3] == kCmdLinkCheck) {

@@ -186,6 +186,12 @@ class CommandChannel {
     std::string lockFileFor_;
     std::optional<std::filesystem::path> lockFile_;
     std::atomic<bool> settle_{false};
+    // The handles (kCableBit, kReceiverBit) that may hold reports this channel did not ask
+    // for: set when the device lock is taken anew and after an exchange that did not get its
+    // answer. Within one hold of the lock, after clean exchanges, nothing else can wait there.
+    static constexpr uint8_t kCableBit = 1;
+    static constexpr uint8_t kReceiverBit = 2;
+    std::atomic<uint8_t> mayHoldStale_{kCableBit | kReceiverBit};
     // The open transaction's device lock and thread (guarded by the command lock; the owner is
     // read without it, which only ever finds its own thread there or another).
     platform::FileLock transactionDevice_;

@@ -88,7 +88,7 @@ uint64_t FileLock::SwapHolder(uint64_t holder) {
     if (fd_ < 0 || pread(fd_, &before, sizeof before, 0) != sizeof before) {
         before = 0;
     }
-    if (fd_ >= 0 && pwrite(fd_, &holder, sizeof holder, 0) != sizeof holder) {
+    if (fd_ >= 0 && before != holder && pwrite(fd_, &holder, sizeof holder, 0) != sizeof holder) {
         return 0;  // unrecorded: the next holder will take it for another's and settle
     }
     return before;
