@@ -212,6 +212,9 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         return;
     }
     CControlUI* old = std::exchange(focus_, control);
+    if (const CControlUI* group = control != nullptr && groupOf_ ? groupOf_(control) : nullptr) {
+        lastInGroup_[group] = control;
+    }
     if (old != nullptr) {
         if (auto* edit = dynamic_cast<CEditUI*>(old)) {
             edit->ClampToBounds();
@@ -226,11 +229,27 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
 }
 
 CControlUI* CPaintManagerUI::MoveFocus(bool forward) {
+    // The stops in the order of the layout: a focus group's members count once, as the one
+    // that has the focus, else the one that had it last, else the first.
     std::vector<CControlUI*> stops;
+    std::map<const CControlUI*, size_t> groupStop;
     if (root_ != nullptr) {
-        root_->FindControl([&stops](CControlUI* c) {
-            if (c->IsFocusable() && c->IsVisible() && c->IsEnabled()) {
+        root_->FindControl([&](CControlUI* c) {
+            if (!c->IsFocusable() || !c->IsVisible() || !c->IsEnabled()) {
+                return false;
+            }
+            const CControlUI* group = groupOf_ ? groupOf_(c) : nullptr;
+            if (group == nullptr) {
                 stops.push_back(c);
+                return false;
+            }
+            const auto [at, first] = groupStop.try_emplace(group, stops.size());
+            if (first) {
+                stops.push_back(c);
+            } else if (const auto last = lastInGroup_.find(group);
+                       c == focus_ || (stops[at->second] != focus_ && last != lastInGroup_.end() &&
+                                       last->second == c)) {
+                stops[at->second] = c;
             }
             return false;
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,7 +81,14 @@ class CPaintManagerUI {
     void SetFocus(CControlUI* control);
     // Moves the focus to the next (or previous) control that takes it, in the order of the
     // layout, going round at the end; the control that has it then (none in an empty window).
+    // The members of a focus group are one stop: the member that had the focus last, or the
+    // first.
     CControlUI* MoveFocus(bool forward);
+    // The focus group a control belongs to (one composite control, such as a drawing of keys
+    // walked with the arrow keys), or nullptr: told by the display, which knows the composites.
+    void SetFocusGroups(std::function<const CControlUI*(const CControlUI*)> groupOf) {
+        groupOf_ = std::move(groupOf);
+    }
 
     int GetDPI() const { return dpi_; }
     void SetDPI(int dpi);
@@ -125,6 +133,10 @@ class CPaintManagerUI {
     std::vector<INotifyUI*> notifiers_;
     std::map<std::pair<CControlUI*, uint32_t>, uint32_t> timers_;  // -> loop timer
     CControlUI* focus_ = nullptr;
+    std::function<const CControlUI*(const CControlUI*)> groupOf_;
+    // The member of each focus group that had the focus last (compared, never followed: it may
+    // be gone).
+    std::map<const CControlUI*, const CControlUI*> lastInGroup_;
     int dpi_ = 96;
     std::map<int, FontInfo> fonts_;
     FontInfo defaultFont_;

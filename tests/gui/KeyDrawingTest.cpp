@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -44,6 +45,7 @@ constexpr const char* kLayout = R"(<Window size="240,100">
                 </HorizontalLayout>
             </VerticalLayout>
         </SelectPanel>
+        <Button name="after" text="After" height="12"/>
     </VerticalLayout></Window>)";
 
 // A window of the toolkit holding a key drawing, which hears the keys' notifications.
@@ -113,6 +115,18 @@ class KeyDrawingTest : public ::testing::Test {
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
         }
+    }
+    // A key pressed where the keyboard's focus is, as a person's would be.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &event);
+        backend_.loop().RunFor(10);
+    }
+    std::string Focused() {
+        const CControlUI* focus = wnd_->GetPaintManager().GetFocus();
+        return focus != nullptr ? focus->GetName() : "";
     }
     void Mouse(QEvent::Type type, QPoint at) {
         QMouseEvent event(type, at, Drawing()->mapToGlobal(at), Qt::LeftButton,
@@ -217,6 +231,63 @@ TEST_F(KeyDrawingTest, AScreenReaderFindsEachKeyAsAButtonItCanPress) {
     esc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     backend_.loop().RunFor(20);
     EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_0"), wnd_->heard.end());
+}
+
+TEST_F(KeyDrawingTest, TheDrawingIsOneTabStopWalkedByTheArrowKeys) {
+    ASSERT_NE(Drawing(), nullptr);
+    widget_->activateWindow();
+    QApplication::processEvents();
+    auto& manager = wnd_->GetPaintManager();
+    // Tab: into the drawing at its first key, then out of it, then back to the key left last.
+    manager.MoveFocus(true);
+    EXPECT_EQ(Focused(), "key_0");
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), Drawing()) << "the drawing shows the focus";
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* to;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, "key_1"},     // along the row, over the spacer
+        {Qt::Key_Right, Qt::NoModifier, "key_1"},     // the row's end: it stays
+        {Qt::Key_Down, Qt::NoModifier, "key_2"},      // the row below
+        {Qt::Key_Up, Qt::NoModifier, "key_0"},        // the nearest key above Shift's middle
+        {Qt::Key_End, Qt::NoModifier, "key_1"},       // the row's end
+        {Qt::Key_Home, Qt::NoModifier, "key_0"},      // the row's start
+        {Qt::Key_End, Qt::ControlModifier, "key_2"},  // the last key
+        {Qt::Key_PageUp, Qt::NoModifier, "key_0"},    // the top row
+    };
+    for (const auto& step : steps) {
+        Press(step.key, step.modifiers);
+        EXPECT_EQ(Focused(), step.to) << "key " << step.key;
+    }
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Focused(), "key_1");
+    Settle();
+    // The ring is in the gap left of F1 (at 40); Esc's side of the gap keeps the background.
+    const QImage ringed = Drawing()->grab().toImage();
+    EXPECT_EQ(ringed.pixelColor(38, 13).name(), "#f2f4f8");
+    EXPECT_EQ(ringed.pixelColor(31, 13).name(), "#16181d");
+
+    // A screen reader hears the key with the focus.
+    QAccessibleInterface* drawing = QAccessible::queryAccessibleInterface(Drawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(drawing->focusChild(), nullptr);
+    EXPECT_EQ(drawing->focusChild()->text(QAccessible::Name), "F1");
+    EXPECT_TRUE(drawing->focusChild()->state().focused);
+    EXPECT_FALSE(drawing->child(0)->state().focused);
+
+    // Space presses it.
+    wnd_->heard.clear();
+    Press(Qt::Key_Space);
+    EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_1"), wnd_->heard.end());
+
+    manager.MoveFocus(true);
+    EXPECT_EQ(Focused(), "after") << "one Tab leaves the drawing";
+    Settle();
+    EXPECT_EQ(Drawing()->grab().toImage().pixelColor(38, 13).name(), "#16181d") << "ring gone";
+    manager.MoveFocus(false);
+    EXPECT_EQ(Focused(), "key_1") << "back at the key left last";
 }
 
 }  // namespace

@@ -143,9 +143,17 @@ class PeerInput : public QObject {
 }  // namespace
 
 ControlPeers::ControlPeers(CPaintManagerUI& manager, QWidget* host)
-    : manager_(manager), host_(host) {}
+    : manager_(manager), host_(host) {
+    // A drawing's keys are one stop of the Tab key; the arrow keys walk them.
+    manager_.SetFocusGroups([this](const CControlUI* control) -> const CControlUI* {
+        const auto drawn = drawingOf_.find(const_cast<CControlUI*>(control));
+        return drawn != drawingOf_.end() ? drawn->second->container() : nullptr;
+    });
+}
 
-ControlPeers::~ControlPeers() = default;
+ControlPeers::~ControlPeers() {
+    manager_.SetFocusGroups({});
+}
 
 void ControlPeers::Build() {
     if (QLayout* old = host_->layout()) {

@@ -1,8 +1,10 @@
 #include "ui/qt/KeyDrawing.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include "ui/ControlUI.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/TabLayoutUI.h"
+#include "ui/qt/KeyWalk.h"
 #include "ui/qt/SkinMetrics.h"
 
 namespace marlo::ui {
@@ -23,6 +26,9 @@ namespace marlo::ui {
 namespace {
 
 constexpr QRgb kHotLight = 0x18FFFFFF;
+// The focus ring: light on the dark background between the keys, apart from the blue ring of
+// a selected key.
+constexpr QRgb kFocusRing = 0xFFF2F4F8;
 
 bool IsKey(const CControlUI& control) {
     return control.GetClass() == "DeviceKeyButtonUI";
@@ -298,7 +304,11 @@ bool KeyDrawing::Read(Key& key) {
 
 void KeyDrawing::Take(CControlUI* control) {
     const int index = IndexOf(control);
-    if (index < 0 || !Read(keys_[static_cast<size_t>(index)])) {
+    if (index < 0) {
+        return;
+    }
+    FollowFocus();
+    if (!Read(keys_[static_cast<size_t>(index)])) {
         return;
     }
     if (changed_.empty()) {
@@ -334,6 +344,88 @@ void KeyDrawing::Click(CControlUI* key) {
 void KeyDrawing::Repaint(int index) {
     if (index >= 0) {
         update(keys_[static_cast<size_t>(index)].place);
+    }
+}
+
+void KeyDrawing::FollowFocus() {
+    const int focused = IndexOf(manager_.GetFocus());
+    if (focused == focused_) {
+        return;
+    }
+    if (focused_ >= 0) {
+        update(RingPlace(keys_[static_cast<size_t>(focused_)].place));
+    }
+    focused_ = focused;
+    if (focused_ < 0) {
+        return;
+    }
+    update(RingPlace(keys_[static_cast<size_t>(focused_)].place));
+    if (!hasFocus() && isVisible()) {
+        setFocus(Qt::TabFocusReason);
+    }
+    if (hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(focused_);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void KeyDrawing::keyPressEvent(QKeyEvent* event) {
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    KeyWalk::Step step;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            step = KeyWalk::Step::kLeft;
+            break;
+        case Qt::Key_Right:
+            step = KeyWalk::Step::kRight;
+            break;
+        case Qt::Key_Up:
+            step = KeyWalk::Step::kUp;
+            break;
+        case Qt::Key_Down:
+            step = KeyWalk::Step::kDown;
+            break;
+        case Qt::Key_Home:
+            step = control ? KeyWalk::Step::kFirst : KeyWalk::Step::kRowStart;
+            break;
+        case Qt::Key_End:
+            step = control ? KeyWalk::Step::kLast : KeyWalk::Step::kRowEnd;
+            break;
+        case Qt::Key_PageUp:
+            step = KeyWalk::Step::kTop;
+            break;
+        case Qt::Key_PageDown:
+            step = KeyWalk::Step::kBottom;
+            break;
+        default:
+            event->ignore();
+            return;
+    }
+    std::vector<QRect> places;
+    std::vector<bool> reachable;
+    for (const Key& key : keys_) {
+        places.push_back(key.place);
+        reachable.push_back(key.control->IsVisible() && key.control->IsEnabled());
+    }
+    const int to = KeyWalk(places, reachable).Next(focused_, step);
+    if (to >= 0) {
+        manager_.SetFocus(keys_[static_cast<size_t>(to)].control);
+        FollowFocus();
+    }
+    event->accept();
+}
+
+void KeyDrawing::focusInEvent(QFocusEvent*) {
+    FollowFocus();
+    if (focused_ >= 0) {
+        update(RingPlace(keys_[static_cast<size_t>(focused_)].place));
+    }
+}
+
+void KeyDrawing::focusOutEvent(QFocusEvent*) {
+    if (focused_ >= 0) {
+        update(RingPlace(keys_[static_cast<size_t>(focused_)].place));
     }
 }
 
@@ -411,6 +503,15 @@ void KeyDrawing::paintEvent(QPaintEvent* event) {
             painter.drawPixmap(QPointF(area.left() + (area.width() - size.width()) / 2,
                                        area.top() + (area.height() - size.height()) / 2),
                                key.legendPicture);
+        }
+    }
+    if (focused_ >= 0 && hasFocus()) {
+        const QRect& place = keys_[static_cast<size_t>(focused_)].place;
+        if (dirty.intersects(RingPlace(place))) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(QColor::fromRgba(kFocusRing), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(place).adjusted(-1.5, -1.5, 1.5, 1.5), r + 1.5, r + 1.5);
         }
     }
 }

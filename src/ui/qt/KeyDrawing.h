@@ -33,6 +33,10 @@ class KeyDrawing : public QWidget {
                QWidget* parent);
 
     const std::vector<CControlUI*>& keys() const { return controls_; }
+    CContainerUI* container() const { return container_; }
+    // The key that has the keyboard's focus (the drawing has it, and the window's focus is on
+    // the key), or -1.
+    int FocusedIndex() const { return hasFocus() ? focused_ : -1; }
     // Clicks a key, as the person's click on it does.
     void Click(CControlUI* key);
     // A key's look again (colours, ring, legend): its place repaints when it changed.
@@ -56,6 +60,11 @@ class KeyDrawing : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The arrow, Home, End and page keys move the focus from key to key (Space and Enter go
+    // on to the window, which presses the focused key; Tab leaves the drawing).
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
@@ -92,6 +101,11 @@ class KeyDrawing : public QWidget {
     int IndexOf(const CControlUI* control) const;
     int IndexAt(const QPoint& point) const;
     void Repaint(int index);
+    // The ring around a key with the focus: just outside its place, in the gap to the others.
+    static QRect RingPlace(const QRect& place) { return place.adjusted(-3, -3, 3, 3); }
+    // Follows the window's focus: the ring moves, the drawing takes the keyboard's focus when
+    // one of its keys gets it, and a screen reader hears which key has it.
+    void FollowFocus();
     // The places of keys whose look changed since the last turn of the event loop, repainted
     // together: a frame of the lighting changes most keys at once.
     void RepaintChanged();
@@ -109,6 +123,7 @@ class KeyDrawing : public QWidget {
     std::vector<QRect> changed_;  // waiting for RepaintChanged
     int hovered_ = -1;      // the key under the pointer
     int pressed_ = -1;      // the key a press began on
+    int focused_ = -1;      // the key the window's focus is on
 };
 
 }  // namespace marlo::ui

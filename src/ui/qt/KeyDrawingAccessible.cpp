@@ -64,6 +64,8 @@ class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInter
         const CControlUI& key = *drawing_->keys()[index_];
         s.invisible = !drawing_->isVisible() || !key.IsVisible();
         s.disabled = !key.IsEnabled();
+        s.focusable = true;
+        s.focused = drawing_->FocusedIndex() == static_cast<int>(index_);
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -97,6 +99,10 @@ class DrawingAccessible : public QAccessibleWidget {
     }
 
     int childCount() const override { return static_cast<int>(drawing_->keys().size()); }
+    QAccessibleInterface* focusChild() const override {
+        const int focused = drawing_->FocusedIndex();
+        return focused >= 0 ? child(focused) : nullptr;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) {
             return nullptr;
