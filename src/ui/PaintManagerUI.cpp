@@ -212,7 +212,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         return;
     }
     CControlUI* old = std::exchange(focus_, control);
-    if (const CControlUI* group = control != nullptr && groupOf_ ? groupOf_(control) : nullptr) {
+    if (const void* group = control != nullptr ? FocusGroupOf(control) : nullptr) {
         lastInGroup_[group] = control;
     }
     if (old != nullptr) {
@@ -228,28 +228,47 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
 }
 
+const void* CPaintManagerUI::FocusGroupOf(const CControlUI* control) const {
+    if (const CControlUI* composite = groupOf_ ? groupOf_(control) : nullptr) {
+        return composite;
+    }
+    const auto* option = dynamic_cast<const COptionUI*>(control);
+    if (option == nullptr || option->GetGroup().empty() ||
+        dynamic_cast<const CCheckBoxUI*>(control) != nullptr) {
+        return nullptr;
+    }
+    const auto members = optionGroups_.find(option->GetGroup());
+    return members != optionGroups_.end() ? &members->second : nullptr;
+}
+
 CControlUI* CPaintManagerUI::MoveFocus(bool forward) {
     // The stops in the order of the layout: a focus group's members count once, as the one
-    // that has the focus, else the one that had it last, else the first.
+    // that has the focus, else its selected option, else the one that had it last, else the
+    // first.
     std::vector<CControlUI*> stops;
-    std::map<const CControlUI*, size_t> groupStop;
+    std::map<const void*, std::pair<size_t, int>> groupStop;  // -> stop, its preference
     if (root_ != nullptr) {
         root_->FindControl([&](CControlUI* c) {
             if (!c->IsFocusable() || !c->IsVisible() || !c->IsEnabled()) {
                 return false;
             }
-            const CControlUI* group = groupOf_ ? groupOf_(c) : nullptr;
+            const void* group = FocusGroupOf(c);
             if (group == nullptr) {
                 stops.push_back(c);
                 return false;
             }
-            const auto [at, first] = groupStop.try_emplace(group, stops.size());
+            const auto* option = dynamic_cast<const COptionUI*>(c);
+            const auto last = lastInGroup_.find(group);
+            const int preference = c == focus_                                       ? 3
+                                   : option != nullptr && option->IsSelected()       ? 2
+                                   : last != lastInGroup_.end() && last->second == c ? 1
+                                                                                     : 0;
+            const auto [at, first] = groupStop.try_emplace(group, stops.size(), preference);
             if (first) {
                 stops.push_back(c);
-            } else if (const auto last = lastInGroup_.find(group);
-                       c == focus_ || (stops[at->second] != focus_ && last != lastInGroup_.end() &&
-                                       last->second == c)) {
-                stops[at->second] = c;
+            } else if (preference > at->second.second) {
+                stops[at->second.first] = c;
+                at->second.second = preference;
             }
             return false;
         });
@@ -267,6 +286,33 @@ CControlUI* CPaintManagerUI::MoveFocus(bool forward) {
     }
     SetFocus(stops[next]);
     return focus_;
+}
+
+bool CPaintManagerUI::MoveInOptionGroup(bool forward) {
+    auto* option = dynamic_cast<COptionUI*>(focus_);
+    if (option == nullptr || FocusGroupOf(option) == nullptr) {
+        return false;
+    }
+    const std::vector<COptionUI*> members = GetOptionGroup(option->GetGroup());
+    const auto at = std::find(members.begin(), members.end(), option);
+    if (at == members.end()) {
+        return false;
+    }
+    const auto reachable = [](const COptionUI* o) { return o->IsVisible() && o->IsEnabled(); };
+    COptionUI* next = nullptr;
+    if (forward) {
+        const auto found = std::find_if(at + 1, members.end(), reachable);
+        next = found != members.end() ? *found : nullptr;
+    } else {
+        const auto before = std::make_reverse_iterator(at);
+        const auto found = std::find_if(before, members.rend(), reachable);
+        next = found != members.rend() ? *found : nullptr;
+    }
+    if (next != nullptr) {
+        SetFocus(next);
+        next->Activate();
+    }
+    return true;
 }
 
 void CPaintManagerUI::SetDPI(int dpi) {

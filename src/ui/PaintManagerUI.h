@@ -81,9 +81,12 @@ class CPaintManagerUI {
     void SetFocus(CControlUI* control);
     // Moves the focus to the next (or previous) control that takes it, in the order of the
     // layout, going round at the end; the control that has it then (none in an empty window).
-    // The members of a focus group are one stop: the member that had the focus last, or the
-    // first.
+    // The members of a focus group are one stop: a group of options at its selected option,
+    // another group at the member that had the focus last, else at its first.
     CControlUI* MoveFocus(bool forward);
+    // Within a group of options, as the arrow keys do: selects the next (or previous) option
+    // that can be reached and gives it the focus. False when the focus is on no such option.
+    bool MoveInOptionGroup(bool forward);
     // The focus group a control belongs to (one composite control, such as a drawing of keys
     // walked with the arrow keys), or nullptr: told by the display, which knows the composites.
     void SetFocusGroups(std::function<const CControlUI*(const CControlUI*)> groupOf) {
@@ -133,10 +136,13 @@ class CPaintManagerUI {
     std::vector<INotifyUI*> notifiers_;
     std::map<std::pair<CControlUI*, uint32_t>, uint32_t> timers_;  // -> loop timer
     CControlUI* focus_ = nullptr;
+    // A control's focus group: a composite the display told of, or the group of a grouped
+    // option (its member list); nullptr for none.
+    const void* FocusGroupOf(const CControlUI* control) const;
     std::function<const CControlUI*(const CControlUI*)> groupOf_;
     // The member of each focus group that had the focus last (compared, never followed: it may
     // be gone).
-    std::map<const CControlUI*, const CControlUI*> lastInGroup_;
+    std::map<const void*, const CControlUI*> lastInGroup_;
     int dpi_ = 96;
     std::map<int, FontInfo> fonts_;
     FontInfo defaultFont_;

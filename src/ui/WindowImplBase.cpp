@@ -77,6 +77,11 @@ bool WindowImplBase::OnKeyDown(uint32_t key, bool shift) {
         }
         case kVkEscape:
             return OnEscape();
+        case kVkLeft:
+        case kVkUp:
+        case kVkRight:
+        case kVkDown:
+            return manager_.MoveInOptionGroup(key == kVkRight || key == kVkDown);
         default:
             return false;
     }

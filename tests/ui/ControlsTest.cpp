@@ -64,6 +64,31 @@ TEST_F(ControlsTest, ButtonsAndOptions) {
     EXPECT_FALSE(Find<COptionUI>("o2")->IsSelected());
 }
 
+TEST_F(ControlsTest, AGroupOfOptionsIsOneTabStopWalkedByTheArrowKeys) {
+    const auto focused = [this] { return manager_.GetFocus()->GetName(); };
+    manager_.SetFocus(Find<CControlUI>("btn"));
+    // Tab reaches the group at its selected option, and the next Tab leaves it.
+    EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "o1");
+    EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "solo") << "an option of no group: a stop";
+    EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "o1");
+    Take();
+    // An arrow selects the next option, as a person clicking it would; none past the last.
+    EXPECT_TRUE(manager_.MoveInOptionGroup(true));
+    EXPECT_EQ(Take(), (Seen{"killfocus:o1", "setfocus:o2", "click:o2", "selectchanged:o2"}));
+    EXPECT_TRUE(manager_.MoveInOptionGroup(true));
+    EXPECT_EQ(focused(), "o2");
+    EXPECT_TRUE(Take().empty());
+    // Back into the group from either side: at the option now selected.
+    manager_.MoveFocus(true);
+    EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "o2");
+    manager_.SetFocus(Find<CControlUI>("btn"));
+    EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "o2");
+    // Arrows on a control of no group are not the group's.
+    manager_.SetFocus(Find<CControlUI>("solo"));
+    EXPECT_FALSE(manager_.MoveInOptionGroup(true));
+    EXPECT_FALSE(manager_.MoveInOptionGroup(false));
+}
+
 TEST_F(ControlsTest, EditTypingFocusAndBounds) {
     ASSERT_TRUE(user_.Type("edit", "4a0"));
     EXPECT_EQ(Take(), (Seen{"setfocus:edit", "textchanged:edit", "textchanged:edit"}));

@@ -174,6 +174,19 @@ void QtWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             key = kVkEscape;
             break;
+        // Arrows no control of the window took: within a group of options.
+        case Qt::Key_Left:
+            key = kVkLeft;
+            break;
+        case Qt::Key_Up:
+            key = kVkUp;
+            break;
+        case Qt::Key_Right:
+            key = kVkRight;
+            break;
+        case Qt::Key_Down:
+            key = kVkDown;
+            break;
         default:
             QWidget::keyPressEvent(event);
             return;

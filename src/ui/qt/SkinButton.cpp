@@ -1,5 +1,6 @@
 #include "ui/qt/SkinButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr uint32_t kDefaultHot = 0x14FFFFFF;
 constexpr uint32_t kDefaultPushed = 0x24FFFFFF;
 constexpr QRgb kFocusRing = 0xFF2D7FF9;
+// On a selected button, whose background is the ring's blue: light.
+constexpr QRgb kFocusRingOnSelected = 0xFFF2F4F8;
 
 }  // namespace
 
@@ -97,9 +100,23 @@ void SkinButton::paintEvent(QPaintEvent*) {
     }
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor::fromRgba(kFocusRing), 2));
+        const bool onSelected = isChecked() && !checkBox;
+        painter.setPen(QPen(QColor::fromRgba(onSelected ? kFocusRingOnSelected : kFocusRing), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+void SkinButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            event->ignore();
+            return;
+        default:
+            QPushButton::keyPressEvent(event);
     }
 }
 

@@ -15,6 +15,9 @@ class SkinButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The arrow keys go on to the window (a group of options walks them); a plain button
+    // would move the focus as Tab does.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     CControlUI* control_;
