@@ -204,11 +204,29 @@ void CPaintManagerUI::KillTimers(CControlUI* control) {
     }
 }
 
+namespace {
+
+// Whether a control can be used: shown, and neither it nor a container around it disabled (a
+// disabled container's controls are disabled on the screen too).
+bool Usable(const CControlUI* control) {
+    if (!control->IsVisible()) {
+        return false;
+    }
+    for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+        if (!c->IsEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPaintManagerUI::SetFocus(CControlUI* control) {
     if (control == focus_) {
         return;
     }
-    if (control != nullptr && (!control->IsVisible() || !control->IsEnabled())) {
+    if (control != nullptr && !Usable(control)) {
         return;
     }
     CControlUI* old = std::exchange(focus_, control);
@@ -249,7 +267,7 @@ CControlUI* CPaintManagerUI::MoveFocus(bool forward) {
     std::map<const void*, std::pair<size_t, int>> groupStop;  // -> stop, its preference
     if (root_ != nullptr) {
         root_->FindControl([&](CControlUI* c) {
-            if (!c->IsFocusable() || !c->IsVisible() || !c->IsEnabled()) {
+            if (!c->IsFocusable() || !Usable(c)) {
                 return false;
             }
             const void* group = FocusGroupOf(c);
@@ -298,7 +316,7 @@ bool CPaintManagerUI::MoveInOptionGroup(bool forward) {
     if (at == members.end()) {
         return false;
     }
-    const auto reachable = [](const COptionUI* o) { return o->IsVisible() && o->IsEnabled(); };
+    const auto reachable = [](const COptionUI* o) { return Usable(o); };
     COptionUI* next = nullptr;
     if (forward) {
         const auto found = std::find_if(at + 1, members.end(), reachable);

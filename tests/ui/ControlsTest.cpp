@@ -28,6 +28,7 @@ class ControlsTest : public ToolkitFixture {
             <TabLayout name="tabs" selectedid="1"><Control name="p0"/><Control name="p1"/></TabLayout>
             <VerticalLayout name="hidden" visible="false"><Button name="inside"/></VerticalLayout>
             <ColorPalette name="palette"/>
+            <HorizontalLayout name="dimmed" enabled="false"><Button name="in_dimmed"/></HorizontalLayout>
         </VerticalLayout></Window>)");
         ASSERT_TRUE(errors_.empty());
     }
@@ -83,6 +84,9 @@ TEST_F(ControlsTest, AGroupOfOptionsIsOneTabStopWalkedByTheArrowKeys) {
     EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "o2");
     manager_.SetFocus(Find<CControlUI>("btn"));
     EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "o2");
+    // A control of a disabled container is disabled on the screen: no stop.
+    manager_.SetFocus(Find<CControlUI>("palette"));
+    EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "btn");
     // Arrows on a control of no group are not the group's.
     manager_.SetFocus(Find<CControlUI>("solo"));
     EXPECT_FALSE(manager_.MoveInOptionGroup(true));
