@@ -1,5 +1,6 @@
 // A device's drawing on the Qt display: its keys painted on one surface, laid out as the skin
-// says, repainted key by key, and reached by the pointer and by a screen reader.
+// says, repainted key by key, and reached by the pointer, the keyboard and a screen reader;
+// and the keyboard's focus leaving a text field beside it.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -29,7 +30,7 @@ namespace {
 
 using marlo::ui::CControlUI;
 
-constexpr const char* kLayout = R"(<Window size="240,100">
+constexpr const char* kLayout = R"(<Window size="240,120">
     <Font id="0" name="Noto Sans" size="12" default="true"/>
     <VerticalLayout bkcolor="#FF16181D" padding="10,10,10,10">
         <SelectPanel name="panel" width="200" height="64" areaselect="true">
@@ -45,6 +46,7 @@ constexpr const char* kLayout = R"(<Window size="240,100">
                 </HorizontalLayout>
             </VerticalLayout>
         </SelectPanel>
+        <Edit name="field" height="16"/>
         <Button name="after" text="After" height="12"/>
     </VerticalLayout></Window>)";
 
@@ -95,7 +97,7 @@ class KeyDrawingTest : public ::testing::Test {
           application_(argc_, argv_) {
         std::ofstream(dir_ / "drawing.xml") << kLayout;
         wnd_ = std::make_unique<DrawingWnd>((dir_ / "drawing.xml").string());
-        EXPECT_TRUE(wnd_->Create(nullptr, "drawing", 0, 0, 240, 100));
+        EXPECT_TRUE(wnd_->Create(nullptr, "drawing", 0, 0, 240, 120));
         wnd_->ShowWindow(true, false);
         QApplication::processEvents();
         widget_ = backend_.WidgetOf(wnd_.get());
@@ -117,10 +119,11 @@ class KeyDrawingTest : public ::testing::Test {
         }
     }
     // A key pressed where the keyboard's focus is, as a person's would be.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               const QString& text = {}) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(target, &event);
         backend_.loop().RunFor(10);
     }
@@ -238,7 +241,9 @@ TEST_F(KeyDrawingTest, TheDrawingIsOneTabStopWalkedByTheArrowKeys) {
     widget_->activateWindow();
     QApplication::processEvents();
     auto& manager = wnd_->GetPaintManager();
-    // Tab: into the drawing at its first key, then out of it, then back to the key left last.
+    // Tab: into the drawing at its first key (from the last control, round the window), then
+    // out of it, then back to the key left last.
+    manager.SetFocus(Find("after"));
     manager.MoveFocus(true);
     EXPECT_EQ(Focused(), "key_0");
     Settle();
@@ -283,11 +288,34 @@ TEST_F(KeyDrawingTest, TheDrawingIsOneTabStopWalkedByTheArrowKeys) {
     EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_1"), wnd_->heard.end());
 
     manager.MoveFocus(true);
-    EXPECT_EQ(Focused(), "after") << "one Tab leaves the drawing";
+    EXPECT_EQ(Focused(), "field") << "one Tab leaves the drawing";
     Settle();
     EXPECT_EQ(Drawing()->grab().toImage().pixelColor(38, 13).name(), "#16181d") << "ring gone";
     manager.MoveFocus(false);
     EXPECT_EQ(Focused(), "key_1") << "back at the key left last";
+}
+
+TEST_F(KeyDrawingTest, TabAndShiftTabLeaveATextField) {
+    widget_->activateWindow();
+    QApplication::processEvents();
+    auto& manager = wnd_->GetPaintManager();
+    QWidget* field = widget_->peers()->PeerOf(Find("field"));
+    ASSERT_NE(field, nullptr);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* to;
+    } leaves[] = {{Qt::Key_Tab, Qt::NoModifier, "after"},
+                  {Qt::Key_Backtab, Qt::ShiftModifier, "key_0"}};
+    for (const auto& leave : leaves) {
+        manager.SetFocus(Find("field"));
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        Press(Qt::Key_A, Qt::NoModifier, "a");
+        Press(leave.key, leave.modifiers);
+        EXPECT_EQ(Focused(), leave.to) << "key " << leave.key;
+    }
+    EXPECT_EQ(Find("field")->GetText(), "aa") << "what was typed stays";
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ class PeerInput : public QObject {
                     return false;
                 }
                 auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                    key->key() == Qt::Key_Escape) {
+                    return false;  // the window's: a field is left with Tab as any control
+                }
                 if (const uint32_t vk = VirtualKey(key->key())) {
                     TEventUI e{UiEventType::kKeyDown, vk};
                     control_->DoEvent(e);
