@@ -12,19 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
+
+#include "QtWindowFixture.h"
 
 #include "pages/DeviceKeyButtonUI.h"
-#include "pages/SelectPanelUI.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
-#include "ui/WindowImplBase.h"
 #include "ui/qt/ControlPeers.h"
-#include "ui/qt/QtBackend.h"
-#include "ui/qt/QtWindow.h"
 
 namespace {
 
@@ -50,30 +43,6 @@ constexpr const char* kLayout = R"(<Window size="240,120">
         <Button name="after" text="After" height="12"/>
     </VerticalLayout></Window>)";
 
-// A window of the toolkit holding a key drawing, which hears the keys' notifications.
-class DrawingWnd : public marlo::ui::WindowImplBase {
-  public:
-    explicit DrawingWnd(std::string file) : file_(std::move(file)) {}
-    std::string GetWindowClassName() const override { return "DrawingWnd"; }
-    std::string GetSkinFile() override { return file_; }
-    std::unique_ptr<CControlUI> CreateControl(std::string_view name) override {
-        if (name == "SelectPanel") {
-            return std::make_unique<marlo::pages::CSelectPanelUI>();
-        }
-        if (name == "DeviceKeyButton") {
-            return std::make_unique<marlo::pages::CDeviceKeyButtonUI>();
-        }
-        return nullptr;
-    }
-    void Notify(marlo::ui::TNotifyUI& msg) override {
-        heard.push_back(msg.sType + ":" + (msg.pSender != nullptr ? msg.pSender->GetName() : ""));
-    }
-    std::vector<std::string> heard;
-
-  private:
-    std::string file_;
-};
-
 // Unites the regions a widget is asked to paint.
 class PaintWatch : public QObject {
   public:
@@ -89,65 +58,20 @@ class PaintWatch : public QObject {
     }
 };
 
-class KeyDrawingTest : public ::testing::Test {
+class KeyDrawingTest : public marlo::test::QtWindowFixture {
   protected:
-    KeyDrawingTest()
-        : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
-          runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
-          application_(argc_, argv_) {
-        std::ofstream(dir_ / "drawing.xml") << kLayout;
-        wnd_ = std::make_unique<DrawingWnd>((dir_ / "drawing.xml").string());
-        EXPECT_TRUE(wnd_->Create(nullptr, "drawing", 0, 0, 240, 120));
-        wnd_->ShowWindow(true, false);
-        QApplication::processEvents();
-        widget_ = backend_.WidgetOf(wnd_.get());
-    }
-    ~KeyDrawingTest() override {
-        wnd_->Close(0);
-        backend_.loop().RunFor(20);
-    }
+    KeyDrawingTest() : QtWindowFixture(kLayout, 240, 120) {}
 
-    CControlUI* Find(const char* name) { return wnd_->GetPaintManager().FindControl(name); }
     marlo::ui::ControlPeers::Place PlaceOf(const char* name) {
         return widget_->peers()->PlaceOf(Find(name));
     }
     QWidget* Drawing() { return widget_->peers()->PeerOf(Find("panel")); }
-    // The changed keys are gathered on one turn of the loop and painted on a later one.
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-        }
-    }
-    // A key pressed where the keyboard's focus is, as a person's would be.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               const QString& text = {}) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &event);
-        backend_.loop().RunFor(10);
-    }
-    std::string Focused() {
-        const CControlUI* focus = wnd_->GetPaintManager().GetFocus();
-        return focus != nullptr ? focus->GetName() : "";
-    }
     void Mouse(QEvent::Type type, QPoint at) {
         QMouseEvent event(type, at, Drawing()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(Drawing(), &event);
     }
-
-    marlo::test::TempDir dir_;
-    marlo::test::ScopedEnv platform_;
-    marlo::test::ScopedEnv runtime_;
-    int argc_ = 1;
-    char name_[16] = "key_drawing";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_;
-    marlo::ui::QtBackend backend_;
-    std::unique_ptr<DrawingWnd> wnd_;
-    marlo::ui::QtWindow* widget_ = nullptr;
 };
 
 TEST_F(KeyDrawingTest, KeysArePaintedOnOneSurfaceWhereTheSkinLaysThemOut) {
@@ -232,6 +156,7 @@ TEST_F(KeyDrawingTest, AScreenReaderFindsEachKeyAsAButtonItCanPress) {
     EXPECT_EQ(drawing->childAt(inShift.x(), inShift.y()), drawing->child(2));
     ASSERT_NE(esc->actionInterface(), nullptr);
     esc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Settle();  // pressed after the screen reader's call returns
     backend_.loop().RunFor(20);
     EXPECT_NE(std::find(wnd_->heard.begin(), wnd_->heard.end(), "click:key_0"), wnd_->heard.end());
 }

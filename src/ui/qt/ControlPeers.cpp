@@ -287,8 +287,14 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
         button->setFocusPolicy(
             Qt::NoFocus);  // buttons do not take the focus, as in the skin's toolkit
         QObject::connect(button, &QPushButton::clicked, button, [this, control] {
-            if (!mirroring_)
+            if (!mirroring_) {
+                // A click gives the button the focus, as the keyboard would: the next Tab goes
+                // on from there (a tab that showed another page lost it to the window's start).
+                if (control->IsFocusable()) {
+                    manager_.SetFocus(control);
+                }
                 control->Activate();
+            }
             Update(control);
         });
         peer = button;
@@ -434,16 +440,18 @@ void ControlPeers::Mirror(CControlUI* control, QWidget* peer) {
         peer->setToolTip(tip);
     }
     // What a screen reader says: the text, or for a control without one (an icon) its tooltip.
-    // (A combo box is named by the label before it; its text is its value.) Said again only
-    // when it changed: a control that only changes colour, many times a second, says nothing.
-    if (const QString name = text.isEmpty() ? tip : text; peer->accessibleName() != name) {
+    // A text field's text is its value: it is named by its tooltip, else by the label before
+    // it (as a combo box is). Said again only when it changed: a control that only changes
+    // colour, many times a second, says nothing.
+    const bool field = qobject_cast<QLineEdit*>(peer) != nullptr;
+    if (const QString name = field || text.isEmpty() ? tip : text; peer->accessibleName() != name) {
         peer->setAccessibleName(name);
     }
     // A colour field says its colour.
-    const auto* field = dynamic_cast<CColorPaletteUI*>(control);
-    if (const QString description =
-            field != nullptr ? QColor::fromRgb(field->GetSelectColor()).name()
-                               : (text.isEmpty() ? QString() : tip);
+    const auto* palette = dynamic_cast<CColorPaletteUI*>(control);
+    if (const QString description = palette != nullptr
+                                        ? QColor::fromRgb(palette->GetSelectColor()).name()
+                                        : (field || text.isEmpty() ? QString() : tip);
         peer->accessibleDescription() != description) {
         peer->setAccessibleDescription(description);
     }

@@ -75,7 +75,15 @@ class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInter
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid()) {
-            drawing_->Click(drawing_->keys()[index_]);
+            // After the answer: a key may open a menu, whose loop would hold it.
+            QMetaObject::invokeMethod(
+                drawing_.data(),
+                [drawing = drawing_, index = index_] {
+                    if (drawing != nullptr && index < drawing->keys().size()) {
+                        drawing->Click(drawing->keys()[index]);
+                    }
+                },
+                Qt::QueuedConnection);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }

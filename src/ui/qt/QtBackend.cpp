@@ -27,6 +27,7 @@
 #include "ui/qt/KeyDrawingAccessible.h"
 #include "ui/qt/QtKeyHook.h"
 #include "ui/qt/QtWindow.h"
+#include "ui/qt/SkinButtonAccessible.h"
 #include "ui/qt/WindowAccessible.h"
 
 namespace marlo::ui {
@@ -43,6 +44,7 @@ QtBackend::QtBackend()
     QToolTip::setPalette(QtWindow::SkinPalette());
     QAccessible::installFactory(&WindowAccessibleFactory);
     QAccessible::installFactory(&KeyDrawingAccessibleFactory);
+    QAccessible::installFactory(&SkinButtonAccessibleFactory);
     // Posted calls made before the loop runs.
     QTimer::singleShot(0, &context_, [this] { Pump(); });
 }

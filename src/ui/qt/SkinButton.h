@@ -13,6 +13,8 @@ class SkinButton : public QPushButton {
   public:
     SkinButton(CControlUI* control, CPaintManagerUI& manager, QWidget* parent);
 
+    CControlUI* control() const { return control_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     // The arrow keys go on to the window (a group of options walks them); a plain button

@@ -1,0 +1,108 @@
+// What a screen reader hears of the toolkit's controls on the Qt display: grouped options as
+// radio buttons or page tabs, check boxes, text fields named by their tooltips rather than
+// their values; and a click that leaves the keyboard's focus where it clicked.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "QtWindowFixture.h"
+
+#include "ui/OptionUI.h"
+#include "ui/qt/ControlPeers.h"
+
+namespace {
+
+constexpr const char* kLayout = R"(<Window size="300,140">
+    <Font id="0" name="Noto Sans" size="12" default="true"/>
+    <VerticalLayout bkcolor="#FF16181D">
+        <HorizontalLayout height="24">
+            <Option name="tab_a" group="tabs" role="tab" text="Lighting" width="80" selected="true"/>
+            <Option name="tab_b" group="tabs" role="tab" text="Keys" width="80"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="24">
+            <Option name="left" group="direction" text="Right to left" width="100" selected="true"/>
+            <Option name="right" group="direction" text="Left to right" width="100"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="24">
+            <CheckBox name="multi" text="Multicolour" width="120"/>
+            <Option name="toggle" text="Game mode" width="100"/>
+            <Button name="plain" text="Apply" width="60"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="28">
+            <Label text="R" width="14"/>
+            <Edit name="red" width="46" text="255" tooltip="Red, 0 to 255"/>
+            <Label text="Name" width="40"/>
+            <Edit name="named" width="80" text="preset"/>
+        </HorizontalLayout>
+    </VerticalLayout></Window>)";
+
+class PeerAccessibleTest : public marlo::test::QtWindowFixture {
+  protected:
+    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 140) {}
+
+    QAccessibleInterface* Of(const char* name) {
+        QWidget* peer = widget_->peers()->PeerOf(Find(name));
+        return peer != nullptr ? QAccessible::queryAccessibleInterface(peer) : nullptr;
+    }
+};
+
+TEST_F(PeerAccessibleTest, ButtonsHaveTheRoleOfWhatTheyDo) {
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        bool checked;
+    } cases[] = {
+        {"tab_a", QAccessible::PageTab, true},    {"tab_b", QAccessible::PageTab, false},
+        {"left", QAccessible::RadioButton, true}, {"right", QAccessible::RadioButton, false},
+        {"multi", QAccessible::CheckBox, false},  {"toggle", QAccessible::Button, false},
+        {"plain", QAccessible::Button, false},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* button = Of(c.name);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->role(), c.role) << c.name;
+        EXPECT_EQ(button->state().checked, c.checked) << c.name;
+    }
+    EXPECT_EQ(Of("left")->text(QAccessible::Name), "Right to left");
+    // Pressed through the bus, a radio button is chosen as a click chooses it.
+    ASSERT_NE(Of("right")->actionInterface(), nullptr);
+    Of("right")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Settle();  // pressed after the screen reader's call returns
+    backend_.loop().RunFor(20);
+    EXPECT_TRUE(static_cast<marlo::ui::COptionUI*>(Find("right"))->IsSelected());
+    EXPECT_TRUE(Of("right")->state().checked);
+    EXPECT_FALSE(Of("left")->state().checked);
+}
+
+TEST_F(PeerAccessibleTest, ATextFieldIsNamedByItsTooltipOrItsLabelNotByItsValue) {
+    ASSERT_NE(Of("red"), nullptr);
+    EXPECT_EQ(Of("red")->text(QAccessible::Name), "Red, 0 to 255");
+    EXPECT_EQ(Of("red")->text(QAccessible::Value), "255");
+    ASSERT_NE(Of("named"), nullptr);
+    EXPECT_EQ(Of("named")->text(QAccessible::Name), "Name") << "the label before it";
+}
+
+TEST_F(PeerAccessibleTest, AClickLeavesTheFocusOnTheButtonClicked) {
+    widget_->activateWindow();
+    QApplication::processEvents();
+    QWidget* tab = widget_->peers()->PeerOf(Find("tab_b"));
+    ASSERT_NE(tab, nullptr);
+    const QPoint middle = tab->rect().center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, tab->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tab, &event);
+    }
+    backend_.loop().RunFor(20);
+    EXPECT_EQ(Focused(), "tab_b");
+    EXPECT_TRUE(static_cast<marlo::ui::COptionUI*>(Find("tab_b"))->IsSelected());
+    // The next Tab goes on from the clicked tab's group to the next stop.
+    wnd_->GetPaintManager().MoveFocus(true);
+    EXPECT_EQ(Focused(), "left");
+}
+
+}  // namespace
