@@ -2,7 +2,8 @@
 window is a frame named "Marlo Gear", its icon buttons are named by their tooltips, pressing
 "Settings" opens the settings dialog (its language box named, its Close button closing it),
 and pressing "Close" through the bus hides the window. Without a tray (Xvfb has none) a message
-box first says that the program goes on: a dialog whose button is pressed the same way."""
+box first says that the program goes on: a dialog titled by its heading, whose button is
+pressed the same way."""
 import sys
 import time
 
@@ -99,6 +100,9 @@ dialog = wait_for(notice, timeout=5.0)
 if dialog is None:
     fail("no dialog says that the program goes on")
 print("dialog: " + dialog.name)
+# Titled by its heading, as on screen, not by the window's inner name.
+if dialog.name in ("", "msgwnd"):
+    fail("the dialog is titled " + repr(dialog.name))
 ok = pyatspi.findDescendant(
     dialog, lambda n: n is not None and n.getRoleName() == "push button" and n.name != "Close"
     and n.getState().contains(pyatspi.STATE_SHOWING))

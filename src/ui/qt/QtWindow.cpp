@@ -12,6 +12,7 @@
 
 #include <charconv>
 
+#include "ui/ControlUI.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/UIDefs.h"
 #include "ui/WindowWnd.h"
@@ -60,13 +61,24 @@ QtWindow::~QtWindow() = default;
 
 void QtWindow::AttachTree(CPaintManagerUI* manager) {
     manager_ = manager;
+    heading_ = nullptr;
+    if (CControlUI* root = manager->GetRoot()) {
+        root->FindControl([this](CControlUI* c) {
+            if (const auto heading = c->GetAttribute("heading"); heading && *heading == "true") {
+                heading_ = c;
+                return true;
+            }
+            return false;
+        });
+    }
     peers_ = std::make_unique<ControlPeers>(*manager, this);
     peers_->Build();
 }
 
 void QtWindow::Sync() {
     const UiRect& r = window_->GetRect();
-    setWindowTitle(QString::fromStdString(window_->GetTitle()));
+    const std::string heading = heading_ != nullptr ? heading_->GetShownText() : std::string();
+    setWindowTitle(QString::fromStdString(heading.empty() ? window_->GetTitle() : heading));
     if (geometry() != QRect(r.x, r.y, r.width, r.height)) {
         setGeometry(r.x, r.y, r.width, r.height);
     }

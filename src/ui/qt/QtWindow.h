@@ -50,6 +50,9 @@ class QtWindow : public QWidget {
     CWindowWnd* window_;
     CPaintManagerUI* manager_ = nullptr;
     std::unique_ptr<ControlPeers> peers_;
+    // The label the skin marks as the window's heading (heading="true"): its text is the
+    // window's title, for the desktop and a screen reader. nullptr when there is none.
+    CControlUI* heading_ = nullptr;
     bool watchingScreen_ = false;
     int dpi_ = 0;
 };
