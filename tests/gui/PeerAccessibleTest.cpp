@@ -1,6 +1,7 @@
 // What a screen reader hears of the toolkit's controls on the Qt display: grouped options as
 // radio buttons or page tabs, check boxes, text fields named by their tooltips rather than
-// their values; and a click that leaves the keyboard's focus where it clicked.
+// their values, lights without legends by their place; and a click that leaves the
+// keyboard's focus where it clicked.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kLayout = R"(<Window size="300,140">
+constexpr const char* kLayout = R"(<Window size="300,170">
     <Font id="0" name="Noto Sans" size="12" default="true"/>
     <VerticalLayout bkcolor="#FF16181D">
         <HorizontalLayout height="24">
@@ -37,11 +38,15 @@ constexpr const char* kLayout = R"(<Window size="300,140">
             <Label text="Name" width="40"/>
             <Edit name="named" width="80" text="preset"/>
         </HorizontalLayout>
+        <HorizontalLayout name="lights" height="24">
+            <DeviceKeyButton name="light_0" width="24" height="24" keycolor="#FFFFFFFF"/>
+            <DeviceKeyButton name="light_1" width="24" height="24" keycolor="#FFFFFFFF"/>
+        </HorizontalLayout>
     </VerticalLayout></Window>)";
 
 class PeerAccessibleTest : public marlo::test::QtWindowFixture {
   protected:
-    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 140) {}
+    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 170) {}
 
     QAccessibleInterface* Of(const char* name) {
         QWidget* peer = widget_->peers()->PeerOf(Find(name));
@@ -83,6 +88,10 @@ TEST_F(PeerAccessibleTest, ATextFieldIsNamedByItsTooltipOrItsLabelNotByItsValue)
     EXPECT_EQ(Of("red")->text(QAccessible::Value), "255");
     ASSERT_NE(Of("named"), nullptr);
     EXPECT_EQ(Of("named")->text(QAccessible::Name), "Name") << "the label before it";
+    // Lights with neither legend nor tip: by their place.
+    ASSERT_NE(Of("lights"), nullptr);
+    ASSERT_EQ(Of("lights")->childCount(), 2);
+    EXPECT_EQ(Of("lights")->child(1)->text(QAccessible::Name), "Light 2");
 }
 
 TEST_F(PeerAccessibleTest, AClickLeavesTheFocusOnTheButtonClicked) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ControlUI.h"
+#include "ui/ResourceManager.h"
 #include "ui/qt/KeyDrawing.h"
 
 namespace marlo::ui {
@@ -39,7 +40,7 @@ class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInter
         const QString legend = QString::fromStdString(key.GetShownText());
         const QString tip = QString::fromStdString(key.GetShownToolTip());
         if (t == QAccessible::Name) {
-            return legend.isEmpty() ? tip : legend;
+            return !legend.isEmpty() ? legend : !tip.isEmpty() ? tip : NumberedName();
         }
         if (t == QAccessible::Description) {
             return legend.isEmpty() ? QString() : tip;
@@ -89,6 +90,14 @@ class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInter
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
   private:
+    // A light with neither legend nor tip (a headset's): named by its place in the drawing.
+    QString NumberedName() const {
+        const QString form = QString::fromStdString(
+            CResourceManager::GetInstance().FindText("drawing_light").value_or("Light %d"));
+        QString name = form;
+        return name.replace("%d", QString::number(index_ + 1));
+    }
+
     QPointer<KeyDrawing> drawing_;
     size_t index_;
 };
