@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kLayout = R"(<Window size="300,170">
+constexpr const char* kLayout = R"(<Window size="300,200">
     <Font id="0" name="Noto Sans" size="12" default="true"/>
     <VerticalLayout bkcolor="#FF16181D">
         <HorizontalLayout height="24">
@@ -38,6 +38,10 @@ constexpr const char* kLayout = R"(<Window size="300,170">
             <Label text="Name" width="40"/>
             <Edit name="named" width="80" text="preset"/>
         </HorizontalLayout>
+        <HorizontalLayout height="22">
+            <Label text="31 Hz" width="56"/>
+            <Slider name="band" min="-12" max="12" width="120" tooltip="Gain of this band"/>
+        </HorizontalLayout>
         <HorizontalLayout name="lights" height="24">
             <DeviceKeyButton name="light_0" width="24" height="24" keycolor="#FFFFFFFF"/>
             <DeviceKeyButton name="light_1" width="24" height="24" keycolor="#FFFFFFFF"/>
@@ -46,7 +50,7 @@ constexpr const char* kLayout = R"(<Window size="300,170">
 
 class PeerAccessibleTest : public marlo::test::QtWindowFixture {
   protected:
-    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 170) {}
+    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 200) {}
 
     QAccessibleInterface* Of(const char* name) {
         QWidget* peer = widget_->peers()->PeerOf(Find(name));
@@ -82,12 +86,16 @@ TEST_F(PeerAccessibleTest, ButtonsHaveTheRoleOfWhatTheyDo) {
     EXPECT_FALSE(Of("left")->state().checked);
 }
 
-TEST_F(PeerAccessibleTest, ATextFieldIsNamedByItsTooltipOrItsLabelNotByItsValue) {
+TEST_F(PeerAccessibleTest, FieldsAreNamedByWhatTheySetNotByTheirValues) {
     ASSERT_NE(Of("red"), nullptr);
     EXPECT_EQ(Of("red")->text(QAccessible::Name), "Red, 0 to 255");
     EXPECT_EQ(Of("red")->text(QAccessible::Value), "255");
     ASSERT_NE(Of("named"), nullptr);
     EXPECT_EQ(Of("named")->text(QAccessible::Name), "Name") << "the label before it";
+    // A slider by the label before it, described by its tooltip.
+    ASSERT_NE(Of("band"), nullptr);
+    EXPECT_EQ(Of("band")->text(QAccessible::Name), "31 Hz");
+    EXPECT_EQ(Of("band")->text(QAccessible::Description), "Gain of this band");
     // Lights with neither legend nor tip: by their place.
     ASSERT_NE(Of("lights"), nullptr);
     ASSERT_EQ(Of("lights")->childCount(), 2);

@@ -13,7 +13,10 @@ import pyatspi
 def wait_for(find, timeout=20.0):
     end = time.time() + timeout
     while time.time() < end:
-        found = find()
+        try:
+            found = find()
+        except Exception:  # an object that went while it was asked about: ask again
+            found = None
         if found is not None:
             return found
         time.sleep(0.2)

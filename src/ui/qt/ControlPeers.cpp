@@ -53,6 +53,9 @@ QWidget* ContentOf(QWidget* peer) {
     return peer;
 }
 
+// On a field that a label before it names: the label (also its buddy).
+constexpr const char* kLabel = "marloLabel";
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -255,6 +258,8 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
                                              qobject_cast<QLineEdit*>(childPeer) != nullptr ||
                                              qobject_cast<QSlider*>(childPeer) != nullptr)) {
                 previousLabel->setBuddy(childPeer);
+                childPeer->setProperty(kLabel, QVariant::fromValue<QObject*>(previousLabel));
+                Mirror(child, childPeer);  // named by it now
             }
             previousLabel = dynamic_cast<CLabelUI*>(child) != nullptr &&
                                     dynamic_cast<CButtonUI*>(child) == nullptr
@@ -443,15 +448,27 @@ void ControlPeers::Mirror(CControlUI* control, QWidget* peer) {
     // A text field's text is its value: it is named by its tooltip, else by the label before
     // it (as a combo box is). Said again only when it changed: a control that only changes
     // colour, many times a second, says nothing.
+    // A slider with a label before it is named by the label (what it sets: "31 Hz",
+    // "Brightness"); its tooltip describes it.
     const bool field = qobject_cast<QLineEdit*>(peer) != nullptr;
-    if (const QString name = field || text.isEmpty() ? tip : text; peer->accessibleName() != name) {
+    const QLabel* label =
+        qobject_cast<QSlider*>(peer) != nullptr
+            ? qobject_cast<const QLabel*>(peer->property(kLabel).value<QObject*>())
+            : nullptr;
+    const bool labelledSlider = label != nullptr && !label->text().isEmpty();
+    if (const QString name = labelledSlider            ? label->text()
+                             : field || text.isEmpty() ? tip
+                                                       : text;
+        peer->accessibleName() != name) {
         peer->setAccessibleName(name);
     }
     // A colour field says its colour.
     const auto* palette = dynamic_cast<CColorPaletteUI*>(control);
     if (const QString description = palette != nullptr
                                         ? QColor::fromRgb(palette->GetSelectColor()).name()
-                                        : (field || text.isEmpty() ? QString() : tip);
+                                        : (labelledSlider            ? tip
+                                           : field || text.isEmpty() ? QString()
+                                                                     : tip);
         peer->accessibleDescription() != description) {
         peer->setAccessibleDescription(description);
     }
