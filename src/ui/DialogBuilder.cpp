@@ -258,7 +258,7 @@ bool CDialogBuilder::IsKnownAttribute(std::string_view name) {
         "selected",     "number",      "numberonly",  "minvalue",    "maxvalue",   "maxchar",
         "readonly",     "min",         "max",         "value",       "selectedid", "vscrollbar",
         "hscrollbar",   "keycolor",    "level",       "itemheight",  "areaselect", "role",
-        "heading"};
+        "heading",      "focusgroup"};
     if (known.count(name) != 0 || name.ends_with("_style")) {
         return true;  // a named style is an attribute list the control keeps
     }

@@ -250,6 +250,11 @@ const void* CPaintManagerUI::FocusGroupOf(const CControlUI* control) const {
     if (const CControlUI* composite = groupOf_ ? groupOf_(control) : nullptr) {
         return composite;
     }
+    for (const CControlUI* c = control->GetParent(); c != nullptr; c = c->GetParent()) {
+        if (const auto marked = c->GetAttribute("focusgroup"); marked && *marked == "true") {
+            return c;
+        }
+    }
     const auto* option = dynamic_cast<const COptionUI*>(control);
     if (option == nullptr || option->GetGroup().empty() ||
         dynamic_cast<const CCheckBoxUI*>(control) != nullptr) {
@@ -306,29 +311,41 @@ CControlUI* CPaintManagerUI::MoveFocus(bool forward) {
     return focus_;
 }
 
-bool CPaintManagerUI::MoveInOptionGroup(bool forward) {
-    auto* option = dynamic_cast<COptionUI*>(focus_);
-    if (option == nullptr || FocusGroupOf(option) == nullptr) {
+bool CPaintManagerUI::MoveInGroup(bool forward) {
+    const void* group = focus_ != nullptr ? FocusGroupOf(focus_) : nullptr;
+    if (group == nullptr) {
         return false;
     }
-    const std::vector<COptionUI*> members = GetOptionGroup(option->GetGroup());
-    const auto at = std::find(members.begin(), members.end(), option);
+    // The group's members that can take the focus, in the order of the layout.
+    std::vector<CControlUI*> members;
+    if (root_ != nullptr) {
+        root_->FindControl([&](CControlUI* c) {
+            if (c->IsFocusable() && (Usable(c) || c == focus_) && FocusGroupOf(c) == group) {
+                members.push_back(c);
+            }
+            return false;
+        });
+    }
+    const auto at = std::find(members.begin(), members.end(), focus_);
     if (at == members.end()) {
-        return false;
+        return true;
     }
-    const auto reachable = [](const COptionUI* o) { return Usable(o); };
-    COptionUI* next = nullptr;
-    if (forward) {
-        const auto found = std::find_if(at + 1, members.end(), reachable);
-        next = found != members.end() ? *found : nullptr;
-    } else {
-        const auto before = std::make_reverse_iterator(at);
-        const auto found = std::find_if(before, members.rend(), reachable);
-        next = found != members.rend() ? *found : nullptr;
+    CControlUI* next = nullptr;
+    if (forward && at + 1 != members.end()) {
+        next = *(at + 1);
+    } else if (!forward && at != members.begin()) {
+        next = *(at - 1);
     }
-    if (next != nullptr) {
-        SetFocus(next);
-        next->Activate();
+    if (next == nullptr) {
+        return true;  // at the group's end: the focus stays
+    }
+    SetFocus(next);
+    // In a group of options the arrows choose, as on a group of radio buttons.
+    if (auto* option = dynamic_cast<COptionUI*>(next); option != nullptr) {
+        const auto options = optionGroups_.find(option->GetGroup());
+        if (options != optionGroups_.end() && &options->second == group) {
+            option->Activate();
+        }
     }
     return true;
 }

@@ -84,9 +84,11 @@ class CPaintManagerUI {
     // The members of a focus group are one stop: a group of options at its selected option,
     // another group at the member that had the focus last, else at its first.
     CControlUI* MoveFocus(bool forward);
-    // Within a group of options, as the arrow keys do: selects the next (or previous) option
-    // that can be reached and gives it the focus. False when the focus is on no such option.
-    bool MoveInOptionGroup(bool forward);
+    // Within a focus group, as the arrow keys do: in a group of options selects the next (or
+    // previous) option that can be reached and gives it the focus; in a container marked
+    // focusgroup="true" (a tool bar, the device entries) moves the focus to its next control.
+    // False when the focus is in no such group.
+    bool MoveInGroup(bool forward);
     // The focus group a control belongs to (one composite control, such as a drawing of keys
     // walked with the arrow keys), or nullptr: told by the display, which knows the composites.
     void SetFocusGroups(std::function<const CControlUI*(const CControlUI*)> groupOf) {
@@ -136,8 +138,8 @@ class CPaintManagerUI {
     std::vector<INotifyUI*> notifiers_;
     std::map<std::pair<CControlUI*, uint32_t>, uint32_t> timers_;  // -> loop timer
     CControlUI* focus_ = nullptr;
-    // A control's focus group: a composite the display told of, or the group of a grouped
-    // option (its member list); nullptr for none.
+    // A control's focus group: a composite the display told of, the nearest container marked
+    // focusgroup="true", or the group of a grouped option (its member list); nullptr for none.
     const void* FocusGroupOf(const CControlUI* control) const;
     std::function<const CControlUI*(const CControlUI*)> groupOf_;
     // The member of each focus group that had the focus last (compared, never followed: it may

@@ -81,7 +81,7 @@ bool WindowImplBase::OnKeyDown(uint32_t key, bool shift) {
         case kVkUp:
         case kVkRight:
         case kVkDown:
-            return manager_.MoveInOptionGroup(key == kVkRight || key == kVkDown);
+            return manager_.MoveInGroup(key == kVkRight || key == kVkDown);
         default:
             return false;
     }

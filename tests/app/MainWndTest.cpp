@@ -85,31 +85,28 @@ TEST_F(MainWndTest, TheKeyboardWalksTheWindowInLayoutOrderAndPressesButtons) {
     wnd->BringToFront();
     ui::HeadlessUser user(wnd->GetPaintManager());
     std::vector<std::string> order;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(user.PressWindowKey(ui::kVkTab));
         order.push_back(wnd->GetPaintManager().GetFocus()->GetName());
     }
-    const std::vector<std::string> expected = {"gamemodebtn",
-                                               "cloudbtn",
-                                               "smarteyesbtn",
-                                               "skinbtn",
-                                               "setbtn",
-                                               "minbtn",
-                                               "maxbtn",
-                                               "closebtn",
-                                               "device_select_prev",
-                                               "device_select_next",
-                                               "control_light_status"};
-    EXPECT_EQ(order, expected) << "the hidden restore button is left out";
+    EXPECT_EQ(order, (std::vector<std::string>{"gamemodebtn", "device_select_prev",
+                                               "control_light_status", "gamemodebtn"}))
+        << "the title bar's buttons are one stop, and so is the device row";
+    // The arrows walk the title bar, the hidden restore button left out; the last stays.
+    std::vector<std::string> bar;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(user.PressWindowKey(ui::kVkRight));
+        bar.push_back(wnd->GetPaintManager().GetFocus()->GetName());
+    }
+    EXPECT_EQ(bar, (std::vector<std::string>{"cloudbtn", "smarteyesbtn", "skinbtn", "setbtn",
+                                             "minbtn", "maxbtn", "closebtn", "closebtn"}));
     ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
     ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
     EXPECT_EQ(wnd->GetPaintManager().GetFocus()->GetName(), "device_select_prev")
         << "Shift+Tab goes back";
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
-    }
-    ASSERT_EQ(wnd->GetPaintManager().GetFocus()->GetName(), "maxbtn");
-    ASSERT_TRUE(user.PressWindowKey(ui::kVkTab));
+    ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
+    ASSERT_EQ(wnd->GetPaintManager().GetFocus()->GetName(), "closebtn")
+        << "the title bar at the button left last";
     ASSERT_TRUE(wnd->IsVisible());
     ASSERT_TRUE(user.PressWindowKey(ui::kVkSpace));
     EXPECT_FALSE(wnd->IsVisible()) << "Space pressed the close button";

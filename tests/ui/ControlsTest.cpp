@@ -29,8 +29,11 @@ class ControlsTest : public ToolkitFixture {
             <VerticalLayout name="hidden" visible="false"><Button name="inside"/></VerticalLayout>
             <ColorPalette name="palette"/>
             <HorizontalLayout name="dimmed" enabled="false"><Button name="in_dimmed"/></HorizontalLayout>
+            <HorizontalLayout name="bar" focusgroup="true">
+                <Button name="bar_1"/><Button name="bar_off" enabled="false"/><CheckBox name="bar_2"/>
+            </HorizontalLayout>
         </VerticalLayout></Window>)");
-        ASSERT_TRUE(errors_.empty());
+        ASSERT_TRUE(errors_.empty()) << (errors_.empty() ? "" : errors_.front());
     }
 };
 
@@ -74,9 +77,9 @@ TEST_F(ControlsTest, AGroupOfOptionsIsOneTabStopWalkedByTheArrowKeys) {
     EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "o1");
     Take();
     // An arrow selects the next option, as a person clicking it would; none past the last.
-    EXPECT_TRUE(manager_.MoveInOptionGroup(true));
+    EXPECT_TRUE(manager_.MoveInGroup(true));
     EXPECT_EQ(Take(), (Seen{"killfocus:o1", "setfocus:o2", "click:o2", "selectchanged:o2"}));
-    EXPECT_TRUE(manager_.MoveInOptionGroup(true));
+    EXPECT_TRUE(manager_.MoveInGroup(true));
     EXPECT_EQ(focused(), "o2");
     EXPECT_TRUE(Take().empty());
     // Back into the group from either side: at the option now selected.
@@ -84,13 +87,24 @@ TEST_F(ControlsTest, AGroupOfOptionsIsOneTabStopWalkedByTheArrowKeys) {
     EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "o2");
     manager_.SetFocus(Find<CControlUI>("btn"));
     EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "o2");
-    // A control of a disabled container is disabled on the screen: no stop.
+    // A control of a disabled container is disabled on the screen: no stop. A tool bar (a
+    // container marked as a focus group) is one stop, walked by the arrows without choosing.
     manager_.SetFocus(Find<CControlUI>("palette"));
+    EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "bar_1");
     EXPECT_EQ(manager_.MoveFocus(true)->GetName(), "btn");
+    EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "bar_1");
+    Take();
+    EXPECT_TRUE(manager_.MoveInGroup(true));
+    EXPECT_EQ(manager_.GetFocus()->GetName(), "bar_2") << "over the disabled one";
+    EXPECT_FALSE(Find<CCheckBoxUI>("bar_2")->GetCheck()) << "an arrow only moves";
+    EXPECT_TRUE(manager_.MoveInGroup(true));
+    EXPECT_EQ(manager_.GetFocus()->GetName(), "bar_2");
+    manager_.MoveFocus(true);
+    EXPECT_EQ(manager_.MoveFocus(false)->GetName(), "bar_2") << "back at the one left last";
     // Arrows on a control of no group are not the group's.
     manager_.SetFocus(Find<CControlUI>("solo"));
-    EXPECT_FALSE(manager_.MoveInOptionGroup(true));
-    EXPECT_FALSE(manager_.MoveInOptionGroup(false));
+    EXPECT_FALSE(manager_.MoveInGroup(true));
+    EXPECT_FALSE(manager_.MoveInGroup(false));
 }
 
 TEST_F(ControlsTest, EditTypingFocusAndBounds) {

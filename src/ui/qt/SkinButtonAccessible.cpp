@@ -27,31 +27,33 @@ QAccessible::Role RoleOf(const CControlUI& control) {
 class SkinButtonAccessible : public QAccessibleWidget {
   public:
     explicit SkinButtonAccessible(SkinButton* button)
-        : QAccessibleWidget(button, RoleOf(*button->control())), button_(button) {}
+        : QAccessibleWidget(button, RoleOf(*button->control())) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (button_->isCheckable()) {
+        const SkinButton* button = Button();
+        if (button != nullptr && button->isCheckable()) {
             s.checkable = true;
-            s.checked = button_->isChecked();
+            s.checked = button->isChecked();
             // A selected tab or option of a group is its group's choice.
-            s.selected = button_->isChecked() && role() != QAccessible::Button;
-            s.pressed = button_->isChecked() && role() == QAccessible::Button;
+            s.selected = button->isChecked() && role() != QAccessible::Button;
+            s.pressed = button->isChecked() && role() == QAccessible::Button;
         }
         return s;
     }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction()) {
-            // After the answer: the button may open a modal window, whose loop would hold it.
-            QMetaObject::invokeMethod(button_, &QAbstractButton::click, Qt::QueuedConnection);
-        } else {
+        if (name != pressAction()) {
             QAccessibleWidget::doAction(name);
+        } else if (SkinButton* button = Button()) {
+            // After the answer: the button may open a modal window, whose loop would hold it.
+            QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
         }
     }
 
   private:
-    SkinButton* button_;
+    // The button while it lives (a screen reader may ask about one that just went).
+    SkinButton* Button() const { return isValid() ? static_cast<SkinButton*>(widget()) : nullptr; }
 };
 
 }  // namespace
