@@ -9,7 +9,7 @@ namespace marlo::app {
 namespace {
 
 bool HasOwnFace(int index) {
-    return index == 0 || index == 2 || index == 15;
+    return index == 0 || index == 2 || index == 3 || index == 4 || index == 15;
 }
 
 }  // namespace
@@ -23,6 +23,12 @@ std::optional<std::vector<std::string>> LanguageFonts::FacesFor(int index, int c
         case 2:
             return std::vector<std::string>{"Noto Sans CJK TC Regular", "Noto Sans CJK TC",
                                             "Noto Sans TC"};
+        // Japanese and Korean in their own forms of the shared Han characters, not the
+        // Chinese ones a fallback would pick.
+        case 3:
+            return std::vector<std::string>{"Noto Sans CJK JP", "Noto Sans JP", "Noto Sans"};
+        case 4:
+            return std::vector<std::string>{"Noto Sans CJK KR", "Noto Sans KR", "Noto Sans"};
         default:
             break;
     }

@@ -10,8 +10,9 @@ class IDisplayBackend;
 
 namespace marlo::app {
 
-// The fonts a language is written in. Simplified Chinese (index 0), Traditional Chinese (2)
-// and Thai (15) have faces of their own; every other language shares one Latin face. Where a
+// The fonts a language is written in. Simplified Chinese (index 0), Traditional Chinese (2),
+// Japanese (3), Korean (4) and Thai (15) have faces of their own; every other language
+// (Cyrillic and Vietnamese included) shares one face that writes them all. Where a
 // face is not installed, the Debian family that writes the same script stands in, so no text
 // shows as boxes.
 class LanguageFonts {

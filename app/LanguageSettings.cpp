@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "platform/SettingsKey.h"
 #include "platform/SettingsStore.h"
+#include "ui/DisplayBackend.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/ResourceManager.h"
 
 namespace marlo::app {
@@ -102,6 +104,9 @@ std::optional<uint32_t> LanguageSettings::LoadLanguage(int index) {
     const profiles::LanguageTable::Language& language = table.languages[static_cast<size_t>(index)];
     auto& resources = ui::CResourceManager::GetInstance();
     resources.SetLanguage(language.name);
+    if (ui::IDisplayBackend* backend = ui::CPaintManagerUI::GetBackend()) {
+        backend->SetLanguage(language.name);  // Qt's own buttons and dialogs
+    }
     resources.LoadLanguage(language.file);
     resources.ReloadText();
     return language.id;

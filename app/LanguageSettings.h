@@ -14,6 +14,9 @@ namespace marlo::app {
 class LanguageSettings {
   public:
     static constexpr const char* kKey = "SOFTWARE\\Marlo Gear";
+    // The registered message by which another program of the same user (marloctl) asks the
+    // running program to show a language: wParam is its Language_ID.
+    static constexpr const char* kChangeRequest = "Marlo Gear language";
 
     // The index of the saved language; 0 when nothing matches. On the first start (no key
     // yet) the key is made with the language of the person's locale, as installation does

@@ -64,6 +64,7 @@ CMainWnd::CMainWnd(uint32_t instanceMessage, Options options)
       updateRequest_(platform::MessageRegistry::Register(kUpdateRequest)),
       lightingRequest_(platform::MessageRegistry::Register(kLightingRequest)),
       toolQuery_(platform::MessageRegistry::Register(kToolQuery)),
+      languageRequest_(platform::MessageRegistry::Register(LanguageSettings::kChangeRequest)),
       options_(std::move(options)),
       slots_(options_.table ? hid::DeviceSlots(*options_.table) : hid::DeviceSlots()) {
     // In their order: the input messages, then the game events.
@@ -801,6 +802,19 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intpt
     if (message == toolQuery_) {
         AnswerToolQuery();
         return 0;
+    }
+    if (message == languageRequest_) {
+        // A Language_ID from another program: only one of the list is shown.
+        const auto index =
+            wParam <= UINT32_MAX
+                ? LanguageSettings::Languages().IndexOf(static_cast<uint32_t>(wParam))
+                : std::nullopt;
+        if (!index) {
+            DebugOutput::Printf("no language has the id %" PRIuPTR, wParam);
+            return 0;
+        }
+        ApplyLanguage(static_cast<int>(*index));
+        return 1;
     }
     if (message == ui::kWmDestroy) {
         tray_.DeleteTrayIcon();

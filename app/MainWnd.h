@@ -228,6 +228,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     const uint32_t updateRequest_;
     const uint32_t lightingRequest_;
     const uint32_t toolQuery_;
+    const uint32_t languageRequest_;
     std::array<uint32_t, kHookMessageCount> hookMessages_{};
     std::array<uint32_t, kGameMessageCount> gameMessages_{};
     Options options_;

@@ -76,6 +76,9 @@ class IDisplayBackend {
     virtual bool OpenAddress(const std::string& address) = 0;
     // Whether text can be drawn in this family (installed on the system or added above).
     virtual bool HasFontFamily(const std::string& family) const = 0;
+    // The language of the toolkit's own texts (standard buttons, file dialogs, the menus of
+    // text fields), named as "de_DE". A backend that shows no such texts ignores it.
+    virtual void SetLanguage(const std::string& locale) { (void)locale; }
 
     // Asks the person for a file to open (or, with `save`, to write), modally over `parent`.
     // `filter` is "Description(*.ext)". Nothing when they cancel.

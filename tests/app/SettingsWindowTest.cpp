@@ -2,6 +2,9 @@
 // the language: its fonts, its keeping, and every open window following it.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -11,6 +14,8 @@
 
 #include "AboutWnd.h"
 #include "ColorSelectWnd.h"
+#include "EndpointDelivery.h"
+#include "LanguageSettings.h"
 #include "MainWnd.h"
 #include "MusicWnd.h"
 #include "SdkService.h"
@@ -37,6 +42,8 @@
 #include "ui/HeadlessUser.h"
 #include "ui/OptionUI.h"
 #include "ui/ResourceManager.h"
+
+extern char** environ;
 
 namespace marlo::app {
 namespace {
@@ -287,7 +294,7 @@ TEST_F(SettingsWindowTest, AnUpToDateCheckClearsTheBadgeAndTheLanguageRetextsThe
 }
 
 TEST_F(SettingsWindowTest, LanguagesWithTheirOwnWritingChangeTheFontsAndOthersKeepThem) {
-    backend_.SetInstalledFamilies({"Noto Sans", "Loma", "Noto Sans CJK TC"});
+    backend_.SetInstalledFamilies({"Noto Sans", "Loma", "Noto Sans CJK TC", "Noto Sans CJK JP"});
     auto main = StartMain();  // English: the shared face, with the Latin stand-in
     const auto face = [] { return ui::CPaintManagerUI::GetSharedDefaultFace(); };
     EXPECT_EQ(face(), "Noto Sans");
@@ -301,7 +308,10 @@ TEST_F(SettingsWindowTest, LanguagesWithTheirOwnWritingChangeTheFontsAndOthersKe
         bool saved;
     };
     const Step steps[] = {
-        {3, "Noto Sans", true},          // Japanese: the fonts stay
+        {5, "Noto Sans", true},          // German: the fonts stay
+        {3, "Noto Sans CJK JP", true},   // Japanese: its own forms of the Han characters
+        {10, "Noto Sans", true},         // Russian: the shared face back
+        {4, "Noto Sans", true},          // Korean: its face missing, the stand-in
         {15, "Loma", true},              // Thai: its own face, stood in for
         {2, "Noto Sans CJK TC", true},   // Traditional Chinese
         {2, "Noto Sans CJK TC", false},  // the current one: nothing happens
@@ -314,6 +324,52 @@ TEST_F(SettingsWindowTest, LanguagesWithTheirOwnWritingChangeTheFontsAndOthersKe
         EXPECT_EQ(capture.Contains("写成功！"), step.saved) << step.index;
         EXPECT_EQ(main->currentLanguage(), step.index);
     }
+}
+
+// `marloctl language set ID` reaches the running program through its endpoint: the window
+// changes language at once. A post of a number that is no language's id changes nothing.
+TEST_F(SettingsWindowTest, MarloctlLanguageSetChangesTheRunningWindowAtOnce) {
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir_.RuntimeFolder());
+    auto main = StartMain();
+    CEndpointDelivery delivery(backend_.loop());
+    platform::MessageEndpoint endpoint;  // as the program serves its windows
+    const auto socket = platform::MessageEndpoint::DefaultPath();
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(endpoint.Start(
+        *socket,
+        [&delivery](const platform::EndpointRequest& r, platform::EndpointReply reply) {
+            delivery.Deliver(r, reply);
+        },
+        kDeliveryTimeoutMs));
+    // marloctl, run while the window's loop turns (its request waits for the UI thread).
+    const auto run = [&](std::vector<std::string> args) {
+        const std::string program = std::string(MARLO_BIN_DIR) + "/marloctl";
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        int status = -1;
+        bool ended = false;
+        EXPECT_TRUE(
+            RunUntil([&] { return ended = ended || waitpid(pid, &status, WNOHANG) == pid; }));
+        backend_.RunFor(20);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(Shown(*main, "no_device_text"), "No device connected");
+
+    EXPECT_EQ(run({"language", "set", "1031"}), 0);
+    EXPECT_EQ(main->currentLanguage(), 5);
+    EXPECT_EQ(Shown(*main, "no_device_text"), "Kein Gerät verbunden");
+
+    EXPECT_EQ(run({"post", LanguageSettings::kChangeRequest, "4242", "0"}), 0);
+    EXPECT_EQ(main->currentLanguage(), 5) << "no language has that id";
+    EXPECT_EQ(run({"language", "set", "1041"}), 0);
+    EXPECT_EQ(Shown(*main, "no_device_text"), "デバイスが接続されていません");
+    endpoint.Stop();
 }
 
 TEST_F(SettingsWindowTest, TheAboutWindowTellsTheVersionAndFollowsTheLanguage) {

@@ -1,6 +1,9 @@
 // The main window on the Qt display, saved as a picture.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -14,6 +17,7 @@
 
 #include "AboutWnd.h"
 #include "CustomControls.h"
+#include "LanguageSettings.h"
 #include "MainWnd.h"
 #include "MsgWnd.h"
 #include "SetWnd.h"
@@ -368,6 +372,35 @@ TEST_F(ScreenshotTest, ADisabledSliderLooksDisabled) {
         QString::fromStdString(std::string(MARLO_SCREENSHOT_DIR) + "/sliders.png")));
     wnd.Close(0);
     backend.loop().RunFor(20);
+}
+
+// Qt's own texts (standard buttons, the menus of text fields) follow the program's language,
+// from the system's Qt translations; a language Qt has no texts in keeps English.
+TEST_F(ScreenshotTest, QtsOwnButtonsAndMenusFollowTheLanguage) {
+    struct Case {
+        int index;
+        const char* cancel;
+        const char* selectAll;  // in a text field's menu, without its shortcut mark
+    };
+    const Case cases[] = {
+        {5, "Abbrechen", "Alles auswählen"},  // German
+        {3, "キャンセル", "すべてを選択"},    // Japanese
+        {10, "Отмена", "Выделить всё"},       // Russian
+        {15, "Cancel", "Select All"},         // Thai: Qt has no Thai texts
+        {1, "Cancel", "Select All"},          // English again
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(marlo::app::LanguageSettings::LoadLanguage(c.index)) << c.index;
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&').toStdString(), c.cancel)
+            << c.index;
+        QLineEdit field;
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        ASSERT_FALSE(menu->actions().isEmpty());
+        const QString selectAll = menu->actions().last()->text();  // the menu's last entry
+        EXPECT_EQ(QString(selectAll).remove('&').section('\t', 0, 0).toStdString(), c.selectAll)
+            << c.index;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "ui/WindowWnd.h"
 #include "ui/qt/KeyDrawingAccessible.h"
 #include "ui/qt/QtKeyHook.h"
+#include "ui/qt/QtLanguage.h"
 #include "ui/qt/QtWindow.h"
 #include "ui/qt/SkinButtonAccessible.h"
 #include "ui/qt/WindowAccessible.h"
@@ -257,6 +258,13 @@ bool QtBackend::OpenAddress(const std::string& address) {
 
 bool QtBackend::HasFontFamily(const std::string& family) const {
     return QFontDatabase::hasFamily(QString::fromStdString(family));
+}
+
+void QtBackend::SetLanguage(const std::string& locale) {
+    if (!language_) {
+        language_ = std::make_unique<QtLanguage>();
+    }
+    language_->Set(locale);
 }
 
 QIcon QtBackend::AppIcon() {

@@ -16,6 +16,7 @@ class QTimer;
 
 namespace marlo::ui {
 
+class QtLanguage;
 class QtWindow;
 
 // The display backend on Qt 6 Widgets: toolkit windows as top-level widgets with peers, the
@@ -54,6 +55,7 @@ class QtBackend : public IDisplayBackend {
     std::string AddFontFromMemory(const std::vector<uint8_t>& data) override;
     void RemoveFont(const std::string& family) override;
     bool HasFontFamily(const std::string& family) const override;
+    void SetLanguage(const std::string& locale) override;
     bool OpenAddress(const std::string& address) override;
     void SetKeyHook(KeyHook hook) override;
     bool HasKeyFocus() const override;
@@ -66,6 +68,7 @@ class QtBackend : public IDisplayBackend {
 
   private:
     std::unique_ptr<QtKeyHook> keyHook_;
+    std::unique_ptr<QtLanguage> language_;
     void Pump();
     QtWindow* WidgetOf(CPaintManagerUI* manager) const;
 
