@@ -21,6 +21,7 @@
 #include "MainWnd.h"
 #include "MsgWnd.h"
 #include "SetWnd.h"
+#include "SkinScreenFixture.h"
 #include "UpdateInfoListItemUI.h"
 #include "pages/ZentrixKeyboardDevice.h"
 #include "pages/ZentrixUSBDevice.h"
@@ -38,46 +39,7 @@
 namespace {
 
 // The Qt display on the offscreen platform, the real skin, English texts.
-class ScreenshotTest : public ::testing::Test {
-  protected:
-    ScreenshotTest()
-        : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
-          data_("XDG_DATA_HOME", dir_.path().string()),
-          resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),
-          runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
-          application_(argc_, argv_) {
-        marlo::app::RegisterCustomControls();
-        marlo::ui::CPaintManagerUI::SetResourcePath(std::string(MARLO_DATA_DIR) + "/skin/");
-        auto& resources = marlo::ui::CResourceManager::GetInstance();
-        resources.LoadResource(std::string(MARLO_DATA_DIR) + "/skin/res.xml");
-        resources.LoadLanguage("lang_en_US.xml");
-    }
-    ~ScreenshotTest() override { marlo::ui::CResourceManager::GetInstance().Release(); }
-
-    // The main window, finding devices under the test's HID root, made and given a moment.
-    std::unique_ptr<marlo::app::CMainWnd> OpenMainWindow() {
-        marlo::app::CMainWnd::Options options;
-        options.hidRoot = dir_ / "hid";
-        auto wnd = std::make_unique<marlo::app::CMainWnd>(
-            marlo::platform::MessageRegistry::Register("Marlo Gear"), options);
-        if (!wnd->Create(nullptr, "Marlo Gear", 0, 0, 800, 572)) {
-            return nullptr;
-        }
-        backend.loop().RunFor(150);
-        return wnd;
-    }
-
-    marlo::test::TempDir dir_;
-    marlo::test::ScopedEnv platform_;
-    marlo::test::ScopedEnv data_;
-    marlo::test::ScopedEnv resources_;
-    marlo::test::ScopedEnv runtime_;
-    int argc_ = 1;
-    char name_[16] = "screenshot_test";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_;
-    marlo::ui::QtBackend backend;
-};
+class ScreenshotTest : public marlo::test::SkinScreenFixture {};
 
 TEST_F(ScreenshotTest, MainWindowShellIsDrawnAtItsSize) {
     {

@@ -541,7 +541,10 @@ void ControlPeers::Update(CControlUI* control) {
         // A control added after the tree was shown: give it a peer in its parent's layout.
         // (Items of a combo box or list are shown by their owner's peer, not by their own.)
         QWidget* parentPeer = PeerOf(parent);
-        if (auto* stack = qobject_cast<QStackedWidget*>(parentPeer)) {
+        if (qobject_cast<QComboBox*>(parentPeer) != nullptr) {
+            Mirror(parent,
+                   parentPeer);  // an item's text changed (a new language): the box shows it
+        } else if (auto* stack = qobject_cast<QStackedWidget*>(parentPeer)) {
             stack->addWidget(MakePeer(control, parentPeer));
         } else if (auto* box = qobject_cast<QBoxLayout*>(ContentOf(parentPeer)->layout())) {
             const auto* container = dynamic_cast<CContainerUI*>(parent);

@@ -61,7 +61,6 @@ void SkinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const SkinPainter skin(manager_.GetDPI());
     skin.Paint(painter, rect(), look);
-    QRect textArea = rect();
     if (checkBox && !look.image) {
         // A check box the skin draws no picture for: a box, filled and ticked when checked.
         const int side = manager_.Scale(14);
@@ -76,7 +75,6 @@ void SkinButton::paintEvent(QPaintEvent*) {
                                             box.topLeft() + QPointF(side * 0.42, side * 0.72),
                                             box.topLeft() + QPointF(side * 0.78, side * 0.3)}));
         }
-        textArea.setLeft(static_cast<int>(box.right()) + manager_.Scale(4));
     }
 
     if (const QString label = text(); !label.isEmpty()) {
@@ -95,8 +93,7 @@ void SkinButton::paintEvent(QPaintEvent*) {
         flags |= (align && *align == "left") || (checkBox && !align) ? Qt::AlignLeft
                  : align && *align == "right"                        ? Qt::AlignRight
                                                                      : Qt::AlignHCenter;
-        const int pad = manager_.Scale(4);
-        painter.drawText(textArea.adjusted(pad, 0, -pad, 0), flags, label);
+        painter.drawText(TextArea(), flags, label);
     }
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -105,6 +102,17 @@ void SkinButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
+}
+
+QRect SkinButton::TextArea() const {
+    QRect area = rect();
+    if (dynamic_cast<CCheckBoxUI*>(control_) != nullptr &&
+        !SkinLook::For(*control_, SkinState::kNormal).image) {
+        // Beside the box paintEvent draws: 4 + 14 + 4 scaled.
+        area.setLeft(manager_.Scale(4) + manager_.Scale(14) + manager_.Scale(4));
+    }
+    const int pad = manager_.Scale(4);
+    return area.adjusted(pad, 0, -pad, 0);
 }
 
 void SkinButton::keyPressEvent(QKeyEvent* event) {

@@ -14,6 +14,8 @@ class SkinButton : public QPushButton {
     SkinButton(CControlUI* control, CPaintManagerUI& manager, QWidget* parent);
 
     CControlUI* control() const { return control_; }
+    // Where the label is drawn: the button less its padding (and a check box's box).
+    QRect TextArea() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CustomControls.h"
+#include "MainWnd.h"
+#include "platform/MessageRegistry.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "ui/PaintManagerUI.h"
+#include "ui/ResourceManager.h"
+#include "ui/qt/QtBackend.h"
+
+namespace marlo::test {
+
+// The Qt display on the offscreen platform, the real skin, English texts.
+class SkinScreenFixture : public ::testing::Test {
+  protected:
+    SkinScreenFixture()
+        : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
+          data_("XDG_DATA_HOME", dir_.path().string()),
+          resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),
+          runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
+          application_(argc_, argv_) {
+        app::RegisterCustomControls();
+        ui::CPaintManagerUI::SetResourcePath(std::string(MARLO_DATA_DIR) + "/skin/");
+        auto& resources = ui::CResourceManager::GetInstance();
+        resources.LoadResource(std::string(MARLO_DATA_DIR) + "/skin/res.xml");
+        resources.LoadLanguage("lang_en_US.xml");
+    }
+    ~SkinScreenFixture() override { ui::CResourceManager::GetInstance().Release(); }
+
+    // The main window, finding devices under the test's HID root, made and given a moment.
+    std::unique_ptr<app::CMainWnd> OpenMainWindow() {
+        app::CMainWnd::Options options;
+        options.hidRoot = dir_ / "hid";
+        auto wnd = std::make_unique<app::CMainWnd>(
+            platform::MessageRegistry::Register("Marlo Gear"), options);
+        if (!wnd->Create(nullptr, "Marlo Gear", 0, 0, 800, 572)) {
+            return nullptr;
+        }
+        backend.loop().RunFor(150);
+        return wnd;
+    }
+
+    TempDir dir_;
+    ScopedEnv platform_;
+    ScopedEnv data_;
+    ScopedEnv resources_;
+    ScopedEnv runtime_;
+    int argc_ = 1;
+    char name_[16] = "screenshot_test";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_;
+    ui::QtBackend backend;
+};
+
+}  // namespace marlo::test
