@@ -18,6 +18,7 @@
 #include "CustomControls.h"
 #include "EndpointDelivery.h"
 #include "MainWnd.h"
+#include "ServedEndpoint.h"
 #include "SyncLighting.h"
 #include "audio/SpectrumBands.h"
 #include "pages/DeviceKeyButtonUI.h"
@@ -988,16 +989,8 @@ TEST_F(DevicePagesTest, AProfileAnotherProgramWroteIsReadAgainAndKept) {
 
 TEST_F(DevicePagesTest, TheAudioCompanionsSpectrumOfAToneReachesTheWindowPeakingAtItsBand) {
     CMainWnd& wnd = Start();
-    CEndpointDelivery delivery(backend_.loop());
-    platform::MessageEndpoint endpoint;  // as the program serves its window
-    const auto socket = platform::MessageEndpoint::DefaultPath();
-    ASSERT_TRUE(socket);
-    ASSERT_TRUE(endpoint.Start(
-        *socket,
-        [&delivery](const platform::EndpointRequest& r, platform::EndpointReply reply) {
-            delivery.Deliver(r, reply);
-        },
-        kDeliveryTimeoutMs));
+    const test::ServedEndpoint endpoint(backend_.loop());  // as the program serves its window
+    ASSERT_TRUE(endpoint.started());
     const std::vector<uint8_t> tone = test::ToneWav(1000, 44100, 0.5, 0.7);
     const std::string wav = (dir_ / "tone.wav").string();
     std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(tone.data()),
@@ -1032,7 +1025,6 @@ TEST_F(DevicePagesTest, TheAudioCompanionsSpectrumOfAToneReachesTheWindowPeaking
         ++count;
     }
     EXPECT_GE(count, 10) << "a spectrum printed at each step (30 a second, half a second)";
-    endpoint.Stop();
 }
 
 TEST_F(DevicePagesTest, TheSameEffectFromTheHeadsetsPagePlaysTheSameFramesOnTheKeyboard) {

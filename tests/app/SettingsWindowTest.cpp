@@ -14,11 +14,11 @@
 
 #include "AboutWnd.h"
 #include "ColorSelectWnd.h"
-#include "EndpointDelivery.h"
 #include "LanguageSettings.h"
 #include "MainWnd.h"
 #include "MusicWnd.h"
 #include "SdkService.h"
+#include "ServedEndpoint.h"
 #include "SetWnd.h"
 #include "UpdateInfoListItemUI.h"
 #include "online/UpdateService.h"
@@ -331,16 +331,8 @@ TEST_F(SettingsWindowTest, LanguagesWithTheirOwnWritingChangeTheFontsAndOthersKe
 TEST_F(SettingsWindowTest, MarloctlLanguageSetChangesTheRunningWindowAtOnce) {
     test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir_.RuntimeFolder());
     auto main = StartMain();
-    CEndpointDelivery delivery(backend_.loop());
-    platform::MessageEndpoint endpoint;  // as the program serves its windows
-    const auto socket = platform::MessageEndpoint::DefaultPath();
-    ASSERT_TRUE(socket);
-    ASSERT_TRUE(endpoint.Start(
-        *socket,
-        [&delivery](const platform::EndpointRequest& r, platform::EndpointReply reply) {
-            delivery.Deliver(r, reply);
-        },
-        kDeliveryTimeoutMs));
+    const test::ServedEndpoint endpoint(backend_.loop());
+    ASSERT_TRUE(endpoint.started());
     // marloctl, run while the window's loop turns (its request waits for the UI thread).
     const auto run = [&](std::vector<std::string> args) {
         const std::string program = std::string(MARLO_BIN_DIR) + "/marloctl";
@@ -369,7 +361,6 @@ TEST_F(SettingsWindowTest, MarloctlLanguageSetChangesTheRunningWindowAtOnce) {
     EXPECT_EQ(main->currentLanguage(), 5) << "no language has that id";
     EXPECT_EQ(run({"language", "set", "1041"}), 0);
     EXPECT_EQ(Shown(*main, "no_device_text"), "デバイスが接続されていません");
-    endpoint.Stop();
 }
 
 TEST_F(SettingsWindowTest, TheAboutWindowTellsTheVersionAndFollowsTheLanguage) {

@@ -89,19 +89,10 @@ TEST_F(ScreenshotTest, KeyboardAndHeadsetPagesAreDrawn) {
         const auto window = OpenMainWindow();
         ASSERT_NE(window, nullptr);
         marlo::app::CMainWnd& wnd = *window;
-        ASSERT_TRUE(server.Plug("headset", marlo::sim::SimCatalog::Create("headset")));
-        ASSERT_TRUE(server.Plug("keyboard", marlo::sim::SimCatalog::Create("keyboard")));
-        auto* list = wnd.devices();
-        for (int i = 0; i < 300 && list->FirstVisibleEntry().count < 2; ++i) {
-            backend.loop().RunFor(10);
-        }
-        ASSERT_EQ(list->FirstVisibleEntry().count, 2);
         // The keyboard's page in front, once the keyboard was read (its lighting with it).
-        auto* keyboard = list->Devices(marlo::app::CDeviceList::kKeyboard).at(0);
-        for (int i = 0; i < 500 && (keyboard->readsAfterConnect() == 0 || keyboard->work().busy());
-             ++i) {
-            backend.loop().RunFor(10);
-        }
+        auto* keyboard = PlugHeadsetAndKeyboard(server, wnd);
+        ASSERT_NE(keyboard, nullptr);
+        auto* list = wnd.devices();
         list->ShowEntry(keyboard->entryIndex(), true, true);
         wnd.FitToScreen();
         backend.loop().RunFor(600);

@@ -9,7 +9,10 @@
 
 #include "CustomControls.h"
 #include "MainWnd.h"
+#include "pages/ZentrixUSBDevice.h"
 #include "platform/MessageRegistry.h"
+#include "sim/SimCatalog.h"
+#include "sim/SimServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "ui/PaintManagerUI.h"
@@ -46,6 +49,28 @@ class SkinScreenFixture : public ::testing::Test {
         }
         backend.loop().RunFor(150);
         return wnd;
+    }
+
+    // The headset and the keyboard plugged into `server` and shown as entries of `wnd`, the
+    // keyboard read (its lighting with it): the keyboard, or null when they did not come.
+    pages::CZentrixUSBDevice* PlugHeadsetAndKeyboard(sim::SimServer& server, app::CMainWnd& wnd) {
+        if (!server.Plug("headset", sim::SimCatalog::Create("headset")) ||
+            !server.Plug("keyboard", sim::SimCatalog::Create("keyboard"))) {
+            return nullptr;
+        }
+        app::CDeviceList* list = wnd.devices();
+        for (int i = 0; i < 300 && list->FirstVisibleEntry().count < 2; ++i) {
+            backend.loop().RunFor(10);
+        }
+        if (list->FirstVisibleEntry().count != 2) {
+            return nullptr;
+        }
+        auto* keyboard = list->Devices(app::CDeviceList::kKeyboard).at(0);
+        for (int i = 0; i < 500 && (keyboard->readsAfterConnect() == 0 || keyboard->work().busy());
+             ++i) {
+            backend.loop().RunFor(10);
+        }
+        return keyboard;
     }
 
     TempDir dir_;

@@ -169,6 +169,19 @@ class TextFitTest : public marlo::test::SkinScreenFixture {
         return views;
     }
 
+    // A child window of the program made, shown at its size, measured and closed.
+    template <typename Window>
+    void MeasureWindow(Window& window, const char* title, const std::string& where,
+                       std::vector<std::string>& found) {
+        ASSERT_TRUE(window.Create(nullptr, title, 0, 0, 0, 0));
+        window.Prepare(96);
+        window.ShowWindow(true, false);
+        Settle();
+        Measure(backend.WidgetOf(&window), where, found);
+        window.Close(0);
+        Settle();
+    }
+
     // The peer of `control`, clicked as a person would.
     static void Click(marlo::ui::QtWindow* window, marlo::ui::CControlUI* control) {
         ASSERT_NE(control, nullptr);
@@ -183,19 +196,10 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
     const auto window = OpenMainWindow();
     ASSERT_NE(window, nullptr);
     marlo::app::CMainWnd& wnd = *window;
-    ASSERT_TRUE(server.Plug("headset", marlo::sim::SimCatalog::Create("headset")));
-    ASSERT_TRUE(server.Plug("keyboard", marlo::sim::SimCatalog::Create("keyboard")));
+    auto* keyboard = PlugHeadsetAndKeyboard(server, wnd);
+    ASSERT_NE(keyboard, nullptr);
     CDeviceList* list = wnd.devices();
-    for (int i = 0; i < 300 && list->FirstVisibleEntry().count < 2; ++i) {
-        backend.loop().RunFor(10);
-    }
-    ASSERT_EQ(list->FirstVisibleEntry().count, 2);
-    auto* keyboard = list->Devices(CDeviceList::kKeyboard).at(0);
     auto* headset = list->Devices(CDeviceList::kHeadset).at(0);
-    for (int i = 0; i < 500 && (keyboard->readsAfterConnect() == 0 || keyboard->work().busy());
-         ++i) {
-        backend.loop().RunFor(10);
-    }
     wnd.FitToScreen();
     marlo::ui::QtWindow* main = backend.WidgetOf(&wnd);
     ASSERT_NE(main, nullptr);
@@ -269,30 +273,11 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
         settings.Leave();
 
         marlo::app::CAboutWnd about;
-        ASSERT_TRUE(about.Create(nullptr, "  ", 0, 0, 0, 0));
-        about.Prepare(96);
-        about.ShowWindow(true, false);
-        Settle();
-        Measure(backend.WidgetOf(&about), language + " about", found);
-        about.Close(0);
-        Settle();
-
+        MeasureWindow(about, "  ", language + " about", found);
         marlo::app::CColorSelectWnd colour(0xFF8000);
-        ASSERT_TRUE(colour.Create(nullptr, "ColorSelectWnd", 0, 0, 0, 0));
-        colour.Prepare(96);
-        colour.ShowWindow(true, false);
-        Settle();
-        Measure(backend.WidgetOf(&colour), language + " colour", found);
-        colour.Close(0);
-
+        MeasureWindow(colour, "ColorSelectWnd", language + " colour", found);
         marlo::app::CMusicWnd music;
-        ASSERT_TRUE(music.Create(nullptr, "MusicWnd", 0, 0, 0, 0));
-        music.Prepare(96);
-        music.ShowWindow(true, false);
-        Settle();
-        Measure(backend.WidgetOf(&music), language + " music", found);
-        music.Close(0);
-        Settle();
+        MeasureWindow(music, "MusicWnd", language + " music", found);
 
         // The longest question and the notice with its box, each measured while it runs.
         for (const char* text : {"message_text_38", "message_text_37"}) {
