@@ -38,10 +38,10 @@ class SkinScreenFixture : public ::testing::Test {
     }
     ~SkinScreenFixture() override { ui::CResourceManager::GetInstance().Release(); }
 
-    // The main window, finding devices under the test's HID root, made and given a moment.
-    std::unique_ptr<app::CMainWnd> OpenMainWindow() {
+    // The main window, finding devices under `hidRoot` (the test's), made and given a moment.
+    std::unique_ptr<app::CMainWnd> OpenMainWindow(const std::string& hidRoot = "hid") {
         app::CMainWnd::Options options;
-        options.hidRoot = dir_ / "hid";
+        options.hidRoot = dir_ / hidRoot;
         auto wnd = std::make_unique<app::CMainWnd>(
             platform::MessageRegistry::Register("Marlo Gear"), options);
         if (!wnd->Create(nullptr, "Marlo Gear", 0, 0, 800, 572)) {

@@ -1,5 +1,6 @@
 // Every text of the program's windows fits its control in every language: the real skin and
 // the language's own fonts, laid out by Qt offscreen, each page, view and window measured.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -311,3 +313,89 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
 }
 
 }  // namespace
+
+// Every text the window shows follows a language change at once: after English, Chinese and
+// English again, each peer shows what it showed before; and Chinese shows what a window started
+// in Chinese shows.
+class LanguageRoundTripTest : public marlo::test::SkinScreenFixture {
+  protected:
+    // The texts of every peer of `window` (shown or not), in the tree's order.
+    static std::vector<std::string> Texts(QWidget* window) {
+        std::vector<std::string> texts;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            std::string text;
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                text = button->text().toStdString();
+            } else if (auto* label = qobject_cast<QLabel*>(w)) {
+                text = label->text().toStdString();
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    text += combo->itemText(i).toStdString() + "|";
+                }
+                text += "=" + combo->currentText().toStdString();
+            }
+            if (!text.empty()) {
+                texts.push_back(w->objectName().toStdString() + ": " + text + " (" +
+                                w->toolTip().toStdString() + ")");
+            }
+        }
+        return texts;
+    }
+    static std::string Differences(const std::vector<std::string>& a,
+                                   const std::vector<std::string>& b) {
+        std::string lines;
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            const std::string x = i < a.size() ? a[i] : "(none)";
+            const std::string y = i < b.size() ? b[i] : "(none)";
+            if (x != y) {
+                lines += x + "  ≠  " + y + "\n";
+            }
+        }
+        return lines;
+    }
+    // The main window with both devices, started in the language at `index`: its texts.
+    std::vector<std::string> Started(int index,
+                                     const std::function<void(marlo::app::CMainWnd&)>& then = {}) {
+        // Each window finds its own devices.
+        const std::string root = "hid-" + std::to_string(index);
+        marlo::sim::SimServer server(dir_ / root);
+        const auto window = OpenMainWindow(root);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return {};
+        }
+        window->ApplyLanguage(index);
+        EXPECT_NE(PlugHeadsetAndKeyboard(server, *window), nullptr);
+        backend.loop().RunFor(100);
+        QApplication::processEvents();
+        std::vector<std::string> texts = Texts(backend.WidgetOf(window.get()));
+        if (then) {
+            then(*window);
+        }
+        // Destroyed without Exit, which would end the loop the next window needs.
+        return texts;
+    }
+};
+
+TEST_F(LanguageRoundTripTest, EveryTextFollowsTheLanguageAtOnce) {
+    std::vector<std::string> english;
+    std::vector<std::string> chinese;
+    std::vector<std::string> englishAgain;
+    english = Started(1, [&](marlo::app::CMainWnd& wnd) {
+        const auto settle = [&] {
+            backend.loop().RunFor(50);
+            QApplication::processEvents();
+        };
+        wnd.ApplyLanguage(0);
+        settle();
+        chinese = Texts(backend.WidgetOf(&wnd));
+        wnd.ApplyLanguage(1);
+        settle();
+        englishAgain = Texts(backend.WidgetOf(&wnd));
+    });
+    ASSERT_GT(english.size(), 100U) << "the pages were built";
+    EXPECT_EQ(Differences(english, englishAgain), "") << "English, after Chinese";
+    const std::vector<std::string> startedInChinese = Started(0);
+    EXPECT_EQ(Differences(startedInChinese, chinese), "") << "Chinese: started in it ≠ changed to";
+    marlo::app::LanguageSettings::LoadLanguage(1);
+}
