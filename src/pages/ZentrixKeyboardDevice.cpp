@@ -108,7 +108,8 @@ void CZentrixKeyboardDevice::RefreshPage() {
     }
     if (ui::CControlUI* label = SystemControl("repeat_delay_time_label1")) {
         const int delay = stages.repeatDelay <= 3 ? stages.repeatDelay : 0;
-        label->SetText(std::to_string(kRepeatDelaysMs[delay]) + " ms");
+        label->SetResourceText(true);  // the value with its unit, as the language writes it
+        label->SetText("delay_" + std::to_string(kRepeatDelaysMs[delay]));
     }
     if (ui::CControlUI* box = SystemControl("repeat_input_richedit")) {
         box->SetToolTip("Repeat_input_text");

@@ -171,7 +171,8 @@ std::unique_ptr<ui::CControlUI> CMacroControlUI::MakeRow(const MacroEvent& event
     edit->SetText(std::to_string(delay));
     edit->SetToolTip(ui::CResourceManager::GetInstance().GetText("macro_delay_tip"));
     auto unit = std::make_unique<ui::CLabelUI>();
-    unit->SetText("ms");
+    unit->SetResourceText(true);
+    unit->SetText("unit_ms");
     unit->SetAttribute("width", "30");
     line->Add(std::move(label));
     line->Add(std::move(edit));
