@@ -44,6 +44,9 @@ function(marlo_test name label)
     if(MARLO_SANITIZE STREQUAL "thread")
         # Qt is not built for ThreadSanitizer; see the suppressions file.
         set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    elseif(MARLO_SANITIZE STREQUAL "address")
+        # Fontconfig's caches live as long as the process; see the suppressions file.
+        set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}"

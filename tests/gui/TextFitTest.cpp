@@ -353,28 +353,42 @@ class LanguageRoundTripTest : public marlo::test::SkinScreenFixture {
         }
         return lines;
     }
-    // The main window with both devices, started in the language at `index`: its texts.
+    // The main window with both devices, started in the language at `index`: its texts. The
+    // window stays open until the test ends (closing one ends the loop the next one needs).
     std::vector<std::string> Started(int index,
                                      const std::function<void(marlo::app::CMainWnd&)>& then = {}) {
         // Each window finds its own devices.
         const std::string root = "hid-" + std::to_string(index);
-        marlo::sim::SimServer server(dir_ / root);
-        const auto window = OpenMainWindow(root);
+        servers_.push_back(std::make_unique<marlo::sim::SimServer>(dir_ / root));
+        windows_.push_back(OpenMainWindow(root));
+        marlo::app::CMainWnd* window = windows_.back().get();
         EXPECT_NE(window, nullptr);
         if (window == nullptr) {
             return {};
         }
         window->ApplyLanguage(index);
-        EXPECT_NE(PlugHeadsetAndKeyboard(server, *window), nullptr);
+        EXPECT_NE(PlugHeadsetAndKeyboard(*servers_.back(), *window), nullptr);
         backend.loop().RunFor(100);
         QApplication::processEvents();
-        std::vector<std::string> texts = Texts(backend.WidgetOf(window.get()));
+        std::vector<std::string> texts = Texts(backend.WidgetOf(window));
         if (then) {
             then(*window);
         }
-        // Destroyed without Exit, which would end the loop the next window needs.
         return texts;
     }
+    void TearDown() override {
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+            if (*it != nullptr) {
+                (*it)->Exit();
+                backend.loop().RunFor(20);
+            }
+        }
+        windows_.clear();
+        servers_.clear();
+    }
+
+    std::vector<std::unique_ptr<marlo::sim::SimServer>> servers_;
+    std::vector<std::unique_ptr<marlo::app::CMainWnd>> windows_;
 };
 
 TEST_F(LanguageRoundTripTest, EveryTextFollowsTheLanguageAtOnce) {
