@@ -225,9 +225,11 @@ TEST(ToolsTest, WatchAndDevicesReportTheSupportedDevices) {
     const std::string root = dir.path().string();
     const Result devices = RunCommand(kBin + "/marloctl --hid-root " + root + " devices");
     EXPECT_EQ(devices.status, 0);
-    EXPECT_EQ(devices.out, "0 1 0 " + root + "/dev/hidraw0#vid_320f&pid_5055&mi_01&col04\n" +
-                               "1 1 255 " + root + "/dev/hidraw0#vid_320f&pid_5055&mi_01&col03\n" +
-                               "10 7 0 " + root + "/dev/hidraw2#vid_0c76&pid_1630&mi_03\n");
+    EXPECT_EQ(devices.out,
+              "SLOT PRODUCT ROLE PATH DEVICE\n0 1 0 " + root +
+                  "/dev/hidraw0#vid_320f&pid_5055&mi_01&col04 keyboard/commands\n1 1 255 " + root +
+                  "/dev/hidraw0#vid_320f&pid_5055&mi_01&col03 keyboard/events\n10 7 0 " + root +
+                  "/dev/hidraw2#vid_0c76&pid_1630&mi_03 headset/commands\n");
     const Result watch = RunCommand(kBin + "/marloctl --hid-root " + root + " watch --seconds 1");
     EXPECT_EQ(watch.status, 0);
     EXPECT_TRUE(std::regex_match(watch.out,
@@ -274,6 +276,10 @@ TEST(ToolsTest, ProfileAndMacroCommandsWorkOnTheUsersFolder) {
     const Result list = RunCommand(cli + "profile --device keyboard list");
     EXPECT_NE(list.out.find("1 - out "), std::string::npos) << list.out;
     EXPECT_EQ(RunCommand(cli + "profile --device toaster list").status, 2);
+    EXPECT_EQ(RunCommand(cli + "profile --device headset new").status, 0);
+    EXPECT_NE(RunCommand(cli + "profile --device HD list").out.find("\n1 * profile2 "),
+              std::string::npos)
+        << "the headset by either name, one folder";
 
     EXPECT_EQ(RunCommand(cli + "macro --device keyboard new").status, 0);
     std::ofstream(dir / "combo.mac")
@@ -287,6 +293,51 @@ TEST(ToolsTest, ProfileAndMacroCommandsWorkOnTheUsersFolder) {
     EXPECT_EQ(RunCommand(cli + "macro --device keyboard show 1").out, "down 10 65 300 2c018a41\n");
     EXPECT_EQ(RunCommand(cli + "macro --device keyboard show 7").status, 1);
     EXPECT_EQ(RunCommand(cli + "macro --device keyboard rename x y").status, 2);
+}
+
+// Help at every level goes to stdout with status 0, and does nothing else; a usage error says
+// what is wrong, on stderr, with status 2.
+TEST(ToolsTest, HelpAtEveryLevelAndUsageErrorsThatSayWhatIsWrong) {
+    const std::string cli = kBin + "/marloctl ";
+    for (const char* asked : {"--help", "-h", "help"}) {
+        const Result help = RunCommand(cli + asked);
+        EXPECT_EQ(help.status, 0) << asked;
+        const size_t developers = help.out.find("\ndeveloper commands");
+        ASSERT_NE(developers, std::string::npos) << help.out;
+        EXPECT_LT(help.out.find("\n  keyboard "), developers);
+        EXPECT_GT(help.out.find("\n  raw "), developers) << "developers' commands apart";
+    }
+    for (const char* asked : {"keyboard --help", "keyboard lighting --mode 3 -h", "help headset",
+                              "profile --device keyboard --help", "macro -h"}) {
+        const Result help = RunCommand(cli + asked);
+        EXPECT_EQ(help.status, 0) << asked;
+        EXPECT_EQ(help.out.rfind("usage: marloctl ", 0), 0u) << asked << ": " << help.out;
+    }
+    EXPECT_TRUE(std::regex_match(RunCommand(cli + "--version").out,
+                                 std::regex("marloctl \\d+\\.\\d+\\.\\d+\n")));
+    EXPECT_EQ(RunCommand(cli + "keyboard --version").status, 0);
+
+    // Checked before any keyboard is looked for: none is connected here.
+    const struct {
+        const char* args;
+        const char* said;
+    } wrong[] = {
+        {"keyboard lighting --mode 99", "marloctl: --mode 99: modes are 0\u201345\n"},
+        {"keyboard lighting --mode dance", "marloctl: --mode dance: no such mode"},
+        {"keyboard lighting --color red", "marloctl: --color red: give R,G,B\n"},
+        {"keyboard lighting --brightness 9", "marloctl: --brightness 9: brightness is 0\u20134\n"},
+        {"keyboard lighting --speed", "marloctl: --speed: give a value\n"},
+        {"keyboard set polling-rate 4", "marloctl: polling-rate 4: polling-rate is 0\u20133\n"},
+        {"keyboard set win-lock 2", "marloctl: win-lock 2: give 0 or 1\n"},
+        {"headset set mic-volume 101", "marloctl: mic-volume 101: mic-volume is 0\u2013100\n"},
+        {"headset lighting --color 1,2", "marloctl: --color 1,2: give R,G,B, each 0\u2013255\n"},
+        {"dance", "marloctl: unknown command dance\n"},
+    };
+    for (const auto& w : wrong) {
+        const Result r = RunCommand(std::string("{ ") + cli + w.args + " 2>&1 >/dev/null; }");
+        EXPECT_EQ(r.status, 2) << w.args;
+        EXPECT_EQ(r.out.rfind(w.said, 0), 0u) << w.args << ": " << r.out;
+    }
 }
 
 TEST(ToolsTest, UsageErrorsExitWithTwo) {
@@ -371,9 +422,7 @@ TEST(ToolsTest, KeyboardShowsAssignsAndSetsAsItsPageDoes) {
 
     const Result show = RunCommand(cli + "show");
     EXPECT_EQ(show.status, 0);
-    EXPECT_EQ(
-        show.out.rfind("slots 126\nmacro-memory 4096\nversion 0102\nmode 1 1 light_mode_1\n", 0),
-        0u)
+    EXPECT_EQ(show.out.rfind("slots 126\nmacro-memory 4096\nversion 0102\nmode 1 1 wave\n", 0), 0u)
         << show.out;
     EXPECT_TRUE(std::regex_search(show.out, std::regex("\nkey 64 \\d+ 200004 200004\n")));
 
@@ -394,16 +443,18 @@ TEST(ToolsTest, KeyboardShowsAssignsAndSetsAsItsPageDoes) {
     EXPECT_EQ(RunCommand(cli + "default 64").out, "macros 0\nresult 1\n");
     EXPECT_EQ(RunCommand(cli + "apply").out, "macros 0\nresult 1\n");
 
-    EXPECT_EQ(RunCommand(cli + "lighting --mode 3 --color 1,2,3 --speed 0").status, 0);
+    EXPECT_EQ(RunCommand(cli + "lighting --mode static --color 1,2,3 --speed 0").status, 0)
+        << "a mode by the name show and modes print";
     EXPECT_EQ(RunCommand(cli + "set polling-rate 2").status, 0);
     const Result after = RunCommand(cli + "show");
-    EXPECT_NE(after.out.find("\nmode 3 3 light_mode_3\n"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("\nmode 3 3 static\n"), std::string::npos) << after.out;
     EXPECT_NE(after.out.find("\nspeed 0\n"), std::string::npos);
     EXPECT_NE(after.out.find("\ncolor 1 2 3\n"), std::string::npos);
     EXPECT_NE(after.out.find("\npolling-rate 2\n"), std::string::npos);
 
     const Result modes = RunCommand(cli + "modes");
-    EXPECT_EQ(modes.out.rfind("0 0 0 light_mode_0\n1 1 1 light_mode_1\n", 0), 0u) << modes.out;
+    EXPECT_EQ(modes.out.rfind("0 0 0 default\n1 1 1 wave\n", 0), 0u) << modes.out;
+    EXPECT_NE(modes.out.find("\n24 1 24 colour-cycle\n"), std::string::npos) << modes.out;
 
     for (const char* bad : {"assign 170 200005", "assign 65 20005", "assign 65 2000zz",
                             "default -1", "set polling-rate 4", "set volume 1",

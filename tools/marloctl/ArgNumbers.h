@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -21,6 +22,21 @@ std::optional<T> Number(std::string_view text, int base = 10) {
 inline std::optional<int> Bounded(std::string_view text, int low, int high) {
     const auto value = Number<int>(text);
     return value && *value >= low && *value <= high ? value : std::nullopt;
+}
+
+// R,G,B with each part 0-255.
+inline std::optional<std::array<int, 3>> Colour(std::string_view text) {
+    std::array<int, 3> rgb{};
+    for (size_t c = 0; c < rgb.size(); ++c) {
+        const size_t comma = text.find(',');
+        const auto value = Bounded(text.substr(0, comma), 0, 255);
+        if (!value || (c < 2) == (comma == std::string_view::npos)) {
+            return std::nullopt;
+        }
+        rgb[c] = *value;
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return rgb;
 }
 
 }  // namespace marloctl

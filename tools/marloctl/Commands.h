@@ -43,5 +43,10 @@ bool UserFoldersUsable();
 
 // Reports a usage error on stderr and returns kUsageError.
 int Usage(std::string_view message);
+// Says what is wrong ("--mode 99: modes are 0–45"), then the command's usage, on stderr;
+// returns kUsageError.
+int Wrong(std::string_view problem, std::string_view usage);
+// "ARG: what it takes", as Wrong says it of one argument.
+std::string Takes(std::string_view name, std::string_view value, std::string_view what);
 
 }  // namespace marloctl

@@ -20,7 +20,8 @@ using namespace marlo;
 using devices::HeadsetDriver;
 
 constexpr const char* kUsage =
-    "headset show|set NAME VALUE|eq save|delete|select NAME|lighting --color R,G,B [--level L]";
+    "headset show|set NAME VALUE|eq save NAME|eq delete NAME|eq select NAME|"
+    "lighting --color R,G,B [--level L]";
 
 // The first headset's command interface, found as the program finds it.
 std::optional<std::string> FindHeadset() {
@@ -73,52 +74,73 @@ int Show(HeadsetDriver& headset) {
     return kOk;
 }
 
-int Set(HeadsetDriver& headset, std::string_view name, std::string_view text) {
-    struct Setting {
-        std::string_view name;
-        int low;
-        int high;
-        bool (HeadsetDriver::*apply)(int);
-    };
-    // The switches take 0 or 1; the operations take them as numbers here.
-    static const Setting kSettings[] = {
-        {"mic-volume", 0, 100, &HeadsetDriver::SetMicVolume},
-        {"monitor-volume", 0, 100, &HeadsetDriver::SetMonitorVolume},
-        {"eq-preset", 0, 12, &HeadsetDriver::SetEqPreset},
-        {"voice", 1, 4, &HeadsetDriver::SetVoiceSelection},
-    };
-    static const std::pair<std::string_view, bool (HeadsetDriver::*)(bool)> kSwitches[] = {
-        {"mic-mute", &HeadsetDriver::SetMicMute},
-        {"monitor-mute", &HeadsetDriver::SetMonitorMute},
-        {"voice-effect", &HeadsetDriver::SetVoiceEffect},
-        {"surround", &HeadsetDriver::SetSurround},
-        {"noise-reduction", &HeadsetDriver::SetNoiseReduction},
-    };
-    bool done = false;
-    bool known = false;
+struct Setting {
+    std::string_view name;
+    int low;
+    int high;
+    bool (HeadsetDriver::*apply)(int);
+};
+// The switches take 0 or 1; the operations take them as numbers here.
+constexpr Setting kSettings[] = {
+    {"mic-volume", 0, 100, &HeadsetDriver::SetMicVolume},
+    {"monitor-volume", 0, 100, &HeadsetDriver::SetMonitorVolume},
+    {"eq-preset", 0, 12, &HeadsetDriver::SetEqPreset},
+    {"voice", 1, 4, &HeadsetDriver::SetVoiceSelection},
+};
+constexpr std::pair<std::string_view, bool (HeadsetDriver::*)(bool)> kSwitches[] = {
+    {"mic-mute", &HeadsetDriver::SetMicMute},
+    {"monitor-mute", &HeadsetDriver::SetMonitorMute},
+    {"voice-effect", &HeadsetDriver::SetVoiceEffect},
+    {"surround", &HeadsetDriver::SetSurround},
+    {"noise-reduction", &HeadsetDriver::SetNoiseReduction},
+};
+
+// The setting's value, checked before the headset is looked for: nothing when the name or the
+// value is wrong (said on stderr).
+std::optional<int> CheckSetting(std::string_view name, std::string_view text) {
     for (const Setting& s : kSettings) {
         if (s.name == name) {
             const auto value = Bounded(text, s.low, s.high);
             if (!value) {
-                return Usage(std::string(name) + " takes " + std::to_string(s.low) + "-" +
-                             std::to_string(s.high));
+                Wrong(Takes(name, text,
+                            std::string(name) + " is " + std::to_string(s.low) + "\u2013" +
+                                std::to_string(s.high)),
+                      kUsage);
             }
-            known = true;
-            done = (headset.*s.apply)(*value);
+            return value;
+        }
+    }
+    for (const auto& entry : kSwitches) {
+        if (entry.first == name) {
+            const auto value = Bounded(text, 0, 1);
+            if (!value) {
+                Wrong(Takes(name, text, "give 0 or 1"), kUsage);
+            }
+            return value;
+        }
+    }
+    std::string known;
+    for (const Setting& s : kSettings) {
+        known.append(known.empty() ? "" : ", ").append(s.name);
+    }
+    for (const auto& entry : kSwitches) {
+        known.append(", ").append(entry.first);
+    }
+    Wrong(Takes(name, "", "no such setting; the settings are " + known), kUsage);
+    return std::nullopt;
+}
+
+int Set(HeadsetDriver& headset, std::string_view name, int value) {
+    bool done = false;
+    for (const Setting& s : kSettings) {
+        if (s.name == name) {
+            done = (headset.*s.apply)(value);
         }
     }
     for (const auto& [switchName, apply] : kSwitches) {
         if (switchName == name) {
-            const auto value = Bounded(text, 0, 1);
-            if (!value) {
-                return Usage(std::string(name) + " takes 0 or 1");
-            }
-            known = true;
-            done = (headset.*apply)(*value == 1);
+            done = (headset.*apply)(value == 1);
         }
-    }
-    if (!known) {
-        return Usage(kUsage);
     }
     if (!done) {
         std::fprintf(stderr, "marloctl: the headset did not take %.*s\n",
@@ -161,42 +183,54 @@ int Equaliser(HeadsetDriver& headset, std::string_view what, const std::string& 
     return kOk;
 }
 
-int Lighting(hid::CommandChannel& channel, Args options) {
-    std::optional<std::array<int, 3>> colour;
+struct LightRequest {
+    std::array<int, 3> colour{};
     int level = 255;
+};
+
+// The lighting's options, checked before the headset is looked for.
+std::optional<LightRequest> ParseLighting(Args options) {
+    LightRequest request;
+    bool coloured = false;
     for (size_t i = 0; i < options.size(); i += 2) {
+        if (options[i] != "--color" && options[i] != "--level") {
+            Wrong(Takes(options[i], "", "unknown option"), kUsage);
+            return std::nullopt;
+        }
         if (i + 1 >= options.size()) {
-            return Usage(kUsage);
+            Wrong(Takes(options[i], "", "give a value"), kUsage);
+            return std::nullopt;
         }
         if (options[i] == "--color") {
-            std::array<int, 3> rgb{};
-            std::string_view rest = options[i + 1];
-            for (int c = 0; c < 3; ++c) {
-                const size_t comma = rest.find(',');
-                const auto value = Bounded(rest.substr(0, comma), 0, 255);
-                if (!value || (c < 2) == (comma == std::string_view::npos)) {
-                    return Usage("--color takes R,G,B, each 0-255");
-                }
-                rgb[static_cast<size_t>(c)] = *value;
-                rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+            const auto rgb = Colour(options[i + 1]);
+            if (!rgb) {
+                Wrong(Takes("--color", options[i + 1], "give R,G,B, each 0\u2013255"), kUsage);
+                return std::nullopt;
             }
-            colour = rgb;
-        } else if (options[i] == "--level") {
+            request.colour = *rgb;
+            coloured = true;
+        } else {
             const auto value = Bounded(options[i + 1], 0, 255);
             if (!value) {
-                return Usage("--level takes 0-255");
+                Wrong(Takes("--level", options[i + 1], "the level is 0\u2013255"), kUsage);
+                return std::nullopt;
             }
-            level = *value;
-        } else {
-            return Usage(kUsage);
+            request.level = *value;
         }
     }
-    if (!colour) {
-        return Usage(kUsage);
+    if (!coloured) {
+        Wrong("lighting: give --color R,G,B", kUsage);
+        return std::nullopt;
     }
-    const devices::LightEntry light{static_cast<uint8_t>((*colour)[0]),
-                                    static_cast<uint8_t>((*colour)[1]),
-                                    static_cast<uint8_t>((*colour)[2]),
+    return request;
+}
+
+int Lighting(hid::CommandChannel& channel, const LightRequest& request) {
+    const auto& colour = request.colour;
+    const int level = request.level;
+    const devices::LightEntry light{static_cast<uint8_t>(colour[0]),
+                                    static_cast<uint8_t>(colour[1]),
+                                    static_cast<uint8_t>(colour[2]),
                                     static_cast<uint8_t>(level),
                                     {}};
     const auto reports = devices::HeadsetLightReports::Build(
@@ -222,6 +256,15 @@ int HeadsetCommand(Args args) {
     if (!known) {
         return Usage(kUsage);
     }
+    // Every value is checked before the headset is looked for.
+    std::optional<LightRequest> lighting;
+    std::optional<int> value;
+    if (verb == "lighting" && !(lighting = ParseLighting(args.subspan(1)))) {
+        return kUsageError;
+    }
+    if (verb == "set" && !(value = CheckSetting(args[1], args[2]))) {
+        return kUsageError;
+    }
     const auto path = FindHeadset();
     if (!path) {
         std::fprintf(stderr, "marloctl: no headset is connected\n");
@@ -234,8 +277,8 @@ int HeadsetCommand(Args args) {
         return kRefused;
     }
     channel.SetConnected(true);
-    if (verb == "lighting") {
-        return Lighting(channel, args.subspan(1));
+    if (lighting) {
+        return Lighting(channel, *lighting);
     }
     const bool reached = headset.ReachChip(platform::Paths::ResourceDir() / "SDK" / "osConfLib.so",
                                            hid::HidInterface::DefaultRoot());
@@ -250,7 +293,7 @@ int HeadsetCommand(Args args) {
         return Show(headset);
     }
     if (verb == "set") {
-        return Set(headset, args[1], args[2]);
+        return Set(headset, args[1], *value);
     }
     return Equaliser(headset, args[1], std::string(args[2]));
 }

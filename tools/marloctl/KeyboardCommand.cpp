@@ -1,4 +1,5 @@
 // marloctl keyboard: the keyboard's driver as the program drives it, from the command line.
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "ArgNumbers.h"
 #include "Commands.h"
+#include "ModeNames.h"
 #include "devices/KeyIdentityTable.h"
 #include "devices/KeyboardDriver.h"
 #include "panels/KeyFunctionNames.h"
@@ -21,6 +23,7 @@ using devices::KeyboardDriver;
 constexpr const char* kUsage =
     "keyboard show|modes|functions|assign POS CODE|FUNCTION|default POS|apply|lighting [OPTIONS]|"
     "set NAME VALUE";
+constexpr const char* kDash = "\u2013";
 
 // The first cable keyboard's command interface, found as the program finds it.
 std::optional<std::string> FindKeyboard() {
@@ -73,12 +76,13 @@ int Show(KeyboardDriver& kb) {
     const auto& light = kb.lightInfo();
     const auto& stages = kb.systemStages();
     const auto modes = kb.Modes();
+    const ModeNames names(modes);
     std::printf("slots %u\n", kb.slotCount());
     std::printf("macro-memory %zu\n", kb.macroMemoryBytes());
     std::printf("version %02x%02x\n", kb.info()[33], kb.info()[32]);
     const bool known = light.selectItem < modes.size();
     std::printf("mode %u %d %s\n", light.selectItem, known ? modes[light.selectItem].value : 0,
-                known ? modes[light.selectItem].name.c_str() : "-");
+                known ? names.Name(light.selectItem).c_str() : "-");
     std::printf("brightness %u\nspeed %u\ndirection %u\nmulticolor %u\n", light.light, light.speed,
                 light.fx, light.multiColor);
     std::printf("color %u %u %u\ncustom-group %u\n", light.red, light.green, light.blue,
@@ -101,9 +105,10 @@ int Show(KeyboardDriver& kb) {
 
 int Modes(KeyboardDriver& kb) {
     const auto modes = kb.Modes();
+    const ModeNames names(modes);
     for (size_t i = 0; i < modes.size(); ++i) {
         std::printf("%zu %d %d %s\n", i, modes[i].visible ? 1 : 0, modes[i].value,
-                    modes[i].name.c_str());
+                    names.Name(i).c_str());
     }
     return modes.empty() ? kRefused : kOk;
 }
@@ -140,46 +145,87 @@ int Assign(KeyboardDriver& kb, int position, std::optional<uint32_t> code) {
     return WriteKeys(kb, kb.SaveKeys());
 }
 
-int Lighting(KeyboardDriver& kb, Args options) {
-    profiles::LightInfo light = kb.lightInfo();
-    const size_t modeCount = kb.Modes().size();
+// What `lighting` changes; nothing in it is sent before all of it was checked.
+struct LightingChange {
+    std::optional<uint8_t> mode, brightness, speed, direction, multicolour, customGroup;
+    std::optional<std::array<int, 3>> colour;
+};
+
+std::optional<LightingChange> ParseLighting(Args options, const ModeNames& modes) {
+    LightingChange change;
+    const auto fail = [](std::string problem) {
+        Wrong(problem, kUsage);
+        return std::nullopt;
+    };
+    struct Range {
+        const char* option;
+        const char* what;
+        int high;
+        std::optional<uint8_t> LightingChange::*field;
+    };
+    static constexpr Range kRanges[] = {
+        {"--brightness", "brightness is 0", 4, &LightingChange::brightness},
+        {"--speed", "speed is 0", 4, &LightingChange::speed},
+        {"--direction", "direction is 0", 255, &LightingChange::direction},
+        {"--multicolor", "give 0 or 1", 1, &LightingChange::multicolour},
+        {"--custom-group", "the custom group is 0", 255, &LightingChange::customGroup},
+    };
     for (size_t i = 0; i < options.size(); i += 2) {
-        if (i + 1 >= options.size()) {
-            return Usage(kUsage);
-        }
         const std::string_view name = options[i];
-        const std::string_view value = options[i + 1];
-        std::optional<int> n;
-        if (name == "--mode" && (n = Bounded(value, 0, static_cast<int>(modeCount) - 1))) {
-            light.selectItem = static_cast<uint8_t>(*n);
-        } else if (name == "--brightness" && (n = Bounded(value, 0, 4))) {
-            light.light = static_cast<uint8_t>(*n);
-        } else if (name == "--speed" && (n = Bounded(value, 0, 4))) {
-            light.speed = static_cast<uint8_t>(*n);
-        } else if (name == "--direction" && (n = Bounded(value, 0, 255))) {
-            light.fx = static_cast<uint8_t>(*n);
-        } else if (name == "--multicolor" && (n = Bounded(value, 0, 1))) {
-            light.multiColor = static_cast<uint8_t>(*n);
-        } else if (name == "--custom-group" && (n = Bounded(value, 0, 255))) {
-            light.customGroup = static_cast<uint8_t>(*n);
-        } else if (name == "--color") {
-            const size_t c1 = value.find(',');
-            const size_t c2 = value.find(',', c1 == std::string_view::npos ? c1 : c1 + 1);
-            if (c1 == std::string_view::npos || c2 == std::string_view::npos) {
-                return Usage(kUsage);
-            }
-            const auto r = Bounded(value.substr(0, c1), 0, 255);
-            const auto g = Bounded(value.substr(c1 + 1, c2 - c1 - 1), 0, 255);
-            const auto b = Bounded(value.substr(c2 + 1), 0, 255);
-            if (!r || !g || !b) {
-                return Usage(kUsage);
-            }
-            light.red = static_cast<uint8_t>(*r);
-            light.green = static_cast<uint8_t>(*g);
-            light.blue = static_cast<uint8_t>(*b);
-        } else {
-            return Usage(kUsage);
+        if (i + 1 >= options.size()) {
+            return fail(Takes(name, "", "give a value"));
         }
+        const std::string_view value = options[i + 1];
+        if (name == "--mode") {
+            const auto index = modes.Find(value);
+            if (!index) {
+                return Number<long long>(value)
+                           ? fail(Takes(name, value,
+                                        "modes are 0" + std::string(kDash) +
+                                            std::to_string(modes.size() - 1)))
+                           : fail(Takes(name, value,
+                                        "no such mode (marloctl keyboard modes lists them)"));
+            }
+            change.mode = static_cast<uint8_t>(*index);
+            continue;
+        }
+        if (name == "--color") {
+            if (!(change.colour = Colour(value))) {
+                return fail(Takes(name, value, "give R,G,B"));
+            }
+            continue;
+        }
+        const Range* range = nullptr;
+        for (const Range& r : kRanges) {
+            range = name == r.option ? &r : range;
+        }
+        if (range == nullptr) {
+            return fail(Takes(name, "", "unknown option"));
+        }
+        const auto n = Bounded(value, 0, range->high);
+        if (!n) {
+            return fail(Takes(
+                name, value,
+                range->high == 1 ? std::string(range->what)
+                                 : range->what + std::string(kDash) + std::to_string(range->high)));
+        }
+        change.*range->field = static_cast<uint8_t>(*n);
+    }
+    return change;
+}
+
+int Lighting(KeyboardDriver& kb, const LightingChange& change) {
+    profiles::LightInfo light = kb.lightInfo();
+    light.selectItem = change.mode.value_or(light.selectItem);
+    light.light = change.brightness.value_or(light.light);
+    light.speed = change.speed.value_or(light.speed);
+    light.fx = change.direction.value_or(light.fx);
+    light.multiColor = change.multicolour.value_or(light.multiColor);
+    light.customGroup = change.customGroup.value_or(light.customGroup);
+    if (change.colour) {
+        light.red = static_cast<uint8_t>((*change.colour)[0]);
+        light.green = static_cast<uint8_t>((*change.colour)[1]);
+        light.blue = static_cast<uint8_t>((*change.colour)[2]);
     }
     kb.SetLightInfo(light);
     kb.SaveProfile();
@@ -192,44 +238,58 @@ int Lighting(KeyboardDriver& kb, Args options) {
     return kOk;
 }
 
-int Set(KeyboardDriver& kb, std::string_view name, std::string_view text) {
-    profiles::KeyboardSystemStages stages = kb.systemStages();
-    struct Setting {
-        const char* name;
-        uint16_t profiles::KeyboardSystemStages::*field;
-        int high;
-        bool inBlock;
-    };
-    static constexpr Setting kSettings[] = {
-        {"polling-rate", &profiles::KeyboardSystemStages::pollingRate, 3, true},
-        {"repeat", &profiles::KeyboardSystemStages::repeat, 255, false},
-        {"repeat-delay", &profiles::KeyboardSystemStages::repeatDelay, 3, false},
-        {"key6", &profiles::KeyboardSystemStages::key6Flag, 1, true},
-        {"wflag", &profiles::KeyboardSystemStages::wFlag, 1, true},
-        {"win-lock", &profiles::KeyboardSystemStages::winFlag, 1, true},
-    };
+struct Setting {
+    const char* name;
+    uint16_t profiles::KeyboardSystemStages::*field;
+    int high;
+    bool inBlock;
+};
+constexpr Setting kSettings[] = {
+    {"polling-rate", &profiles::KeyboardSystemStages::pollingRate, 3, true},
+    {"repeat", &profiles::KeyboardSystemStages::repeat, 255, false},
+    {"repeat-delay", &profiles::KeyboardSystemStages::repeatDelay, 3, false},
+    {"key6", &profiles::KeyboardSystemStages::key6Flag, 1, true},
+    {"wflag", &profiles::KeyboardSystemStages::wFlag, 1, true},
+    {"win-lock", &profiles::KeyboardSystemStages::winFlag, 1, true},
+};
+
+// The setting and its value, checked before the keyboard is looked for.
+std::optional<std::pair<const Setting*, int>> CheckSetting(std::string_view name,
+                                                           std::string_view text) {
+    std::string known;
     for (const Setting& s : kSettings) {
+        known.append(known.empty() ? "" : ", ").append(s.name);
         if (name != s.name) {
             continue;
         }
         const auto value = Bounded(text, 0, s.high);
         if (!value) {
-            return Usage(kUsage);
+            Wrong(Takes(name, text,
+                        s.high == 1 ? std::string("give 0 or 1")
+                                    : std::string(name) + " is 0" + kDash + std::to_string(s.high)),
+                  kUsage);
+            return std::nullopt;
         }
-        stages.*s.field = static_cast<uint16_t>(*value);
-        kb.SetSystemStages(stages);
-        kb.SaveProfile();
-        if (s.inBlock) {
-            kb.WriteLightingBlock(0);
-            if (kb.lastWriteFailed()) {
-                std::fprintf(stderr, "marloctl: the keyboard did not take the setting\n");
-                return kRefused;
-            }
-        }
-        std::printf("result 1\n");
-        return kOk;
+        return std::pair(&s, *value);
     }
-    return Usage(kUsage);
+    Wrong(Takes(name, "", "no such setting; the settings are " + known), kUsage);
+    return std::nullopt;
+}
+
+int Set(KeyboardDriver& kb, const Setting& s, int value) {
+    profiles::KeyboardSystemStages stages = kb.systemStages();
+    stages.*s.field = static_cast<uint16_t>(value);
+    kb.SetSystemStages(stages);
+    kb.SaveProfile();
+    if (s.inBlock) {
+        kb.WriteLightingBlock(0);
+        if (kb.lastWriteFailed()) {
+            std::fprintf(stderr, "marloctl: the keyboard did not take the setting\n");
+            return kRefused;
+        }
+    }
+    std::printf("result 1\n");
+    return kOk;
 }
 
 }  // namespace
@@ -241,6 +301,8 @@ int KeyboardCommand(Args args) {
     const std::string_view op = args[0];
     std::optional<int> position;
     std::optional<uint32_t> code;
+    std::optional<std::pair<const Setting*, int>> setting;
+    std::optional<LightingChange> lighting;
     // Arguments are checked before anything is opened.
     if (op == "assign" || op == "default") {
         if (args.size() != (op == "assign" ? 3u : 2u) ||
@@ -261,6 +323,13 @@ int KeyboardCommand(Args args) {
     } else if (op == "set") {
         if (args.size() != 3) {
             return Usage(kUsage);
+        }
+        if (!(setting = CheckSetting(args[1], args[2]))) {
+            return kUsageError;
+        }
+    } else if (op == "lighting") {
+        if (!(lighting = ParseLighting(args.subspan(1), ModeNames(devices::LoadDeviceModes(1))))) {
+            return kUsageError;
         }
     } else if ((op == "show" || op == "modes" || op == "apply" || op == "functions") &&
                args.size() != 1) {
@@ -294,10 +363,10 @@ int KeyboardCommand(Args args) {
         const int macros = kb.ApplyProfile();
         return WriteKeys(kb, macros);
     }
-    if (op == "lighting") {
-        return Lighting(kb, Args(args.data() + 1, args.size() - 1));
+    if (lighting) {
+        return Lighting(kb, *lighting);
     }
-    return Set(kb, args[1], args[2]);
+    return Set(kb, *setting->first, setting->second);
 }
 
 }  // namespace marloctl

@@ -1,4 +1,5 @@
 // marloctl profile and marloctl macro: a device's profiles and macros in the user's folder.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -16,17 +17,38 @@ namespace {
 
 using marlo::profiles::ListResult;
 
-// The device models and the kind of page each has.
+// The device models and the kind of page each has, by the names the program's files use or
+// the ones a person types (any case).
 std::optional<int> PageKindOf(std::string_view model) {
-    if (model == "keyboard")
+    std::string name;
+    for (const char c : model) {
+        if (c != '-' && c != '_') {
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    if (name == "keyboard")
         return 1;
-    if (model == "mouse")
+    if (name == "mouse")
         return 2;
-    if (model == "MousePad")
+    if (name == "mousepad")
         return 3;
-    if (model == "HD")
+    if (name == "hd" || name == "headset")
         return 7;
     return std::nullopt;
+}
+
+// The model's name in the program's files ("HD" for the headset's folder).
+std::string FileModel(int kind) {
+    switch (kind) {
+        case 1:
+            return "keyboard";
+        case 2:
+            return "mouse";
+        case 3:
+            return "MousePad";
+        default:
+            return "HD";
+    }
 }
 
 std::optional<int> Index(std::string_view text) {
@@ -58,10 +80,11 @@ int Report(ListResult result) {
 }
 
 constexpr const char* kProfileUsage =
-    "profile --device keyboard|mouse|MousePad|HD list|new|copy|rename NAME|delete|select INDEX|"
+    "profile --device keyboard|mouse|mousepad|headset list|new|copy|rename NAME|delete|select "
+    "INDEX|"
     "reset|import FILE|export FILE";
 constexpr const char* kMacroUsage =
-    "macro --device keyboard|mouse|MousePad|HD list|new|rename ROW NAME|delete ROW|"
+    "macro --device keyboard|mouse|mousepad|headset list|new|rename ROW NAME|delete ROW|"
     "export ROW FILE|import FILE|show ROW";
 
 }  // namespace
@@ -73,7 +96,7 @@ int ProfileCommand(Args args) {
     if (!UserFoldersUsable()) {
         return kRefused;
     }
-    const std::string model(args[1]);
+    const std::string model = FileModel(*PageKindOf(args[1]));
     const std::string_view op = args[2];
     const Args rest = args.subspan(3);
     using marlo::platform::Paths;
@@ -118,7 +141,7 @@ int MacroCommand(Args args) {
     if (!UserFoldersUsable()) {
         return kRefused;
     }
-    const std::string model(args[1]);
+    const std::string model = FileModel(*PageKindOf(args[1]));
     const std::string_view op = args[2];
     const Args rest = args.subspan(3);
     marlo::profiles::MacroList macros(marlo::platform::Paths::UserDataFolder(model));

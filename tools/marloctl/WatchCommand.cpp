@@ -89,6 +89,29 @@ std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount>
     return found;
 }
 
+namespace {
+
+const char* ProductName(uint16_t code) {
+    switch (code) {
+        case marlo::hid::kProductKeyboard:
+            return "keyboard";
+        case marlo::hid::kProductKeyboardReceiver:
+            return "keyboard-receiver";
+        case marlo::hid::kProductMouse:
+            return "mouse";
+        case marlo::hid::kProductMouseReceiver:
+            return "mouse-receiver";
+        case marlo::hid::kProductMousePad:
+            return "mousepad";
+        case marlo::hid::kProductHeadset:
+            return "headset";
+        default:
+            return "unknown";
+    }
+}
+
+}  // namespace
+
 int DevicesCommand(Args args) {
     if (!args.empty()) {
         return Usage("devices");
@@ -96,11 +119,14 @@ int DevicesCommand(Args args) {
     using namespace marlo;
     size_t refused = 0;
     const auto slots = DiscoveryPass(&refused);
+    // The numbers first, as scripts read them; then what a person reads.
+    std::printf("SLOT PRODUCT ROLE PATH DEVICE\n");
     for (size_t i = 0; i < hid::kSupportedDeviceCount; ++i) {
         const hid::SupportedDeviceRecord& slot = slots[i];
         if (slot.attached != 0) {
-            std::printf("%zu %u %u %s\n", i, slot.productCode, slot.collectionRole,
-                        slot.devicePath.c_str());
+            std::printf("%zu %u %u %s %s/%s\n", i, slot.productCode, slot.collectionRole,
+                        slot.devicePath.c_str(), ProductName(slot.productCode),
+                        slot.collectionRole == hid::kRoleCommand ? "commands" : "events");
         }
     }
     return refused == 0 ? kOk : kRefused;
