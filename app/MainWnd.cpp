@@ -49,8 +49,10 @@ using platform::DebugOutput;
 
 namespace {
 
-constexpr const char* kTopBar[] = {"closebtn",    "maxbtn",   "restorebtn",   "minbtn", "skinbtn",
-                                   "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
+// The title bar's buttons, by their places in topBar_.
+constexpr const char* kTopBar[] = {"closebtn", "maxbtn",      "restorebtn",
+                                   "minbtn",   "gamemodebtn", "setbtn"};
+enum TopBar : size_t { kClose, kMaximise, kRestore, kMinimise, kGameMode, kSettings };
 
 // The program's name, and the audio companion's window (class and title) after it.
 constexpr const char* kProduct = "Marlo Gear";
@@ -134,9 +136,14 @@ void CMainWnd::InitWindow() {
                                         0);
         }
     };
-    host.lightingChanged = [this] { UpdateAudioCompanion(); };
+    host.lightingChanged = [this] {
+        UpdateAudioCompanion();
+        gameMode_->Refresh();
+    };
     host.windowHandle = handle;
     devices_ = std::make_unique<CDeviceList>(manager_, this, slots_, std::move(host));
+    gameMode_ = std::make_unique<GameMode>(topBar_[kGameMode], *devices_);
+    gameMode_->Refresh();
     audio_ = std::make_unique<CAudioCompanion>(platform::Paths::ExecutableDir() / "marlo-audio");
     router_ = std::make_unique<CControlRouter>(*this);
 }
@@ -277,18 +284,20 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
         CloseToTray();
     } else if (name == "nodevice_ok_btn") {
         HideToTray();
-    } else if (msg.pSender == topBar_[8]) {
+    } else if (msg.pSender == topBar_[kSettings]) {
         OpenSettings(CChildWindows::Placement::kBesideMain);
-    } else if (msg.pSender == topBar_[3]) {
+    } else if (msg.pSender == topBar_[kGameMode]) {
+        gameMode_->Toggle([this](bool failed) { ShowWriteStatus(failed); });
+    } else if (msg.pSender == topBar_[kMinimise]) {
         SendMessage(ui::kWmSysCommand, ui::kScMinimize);
-    } else if (msg.pSender == topBar_[1]) {
+    } else if (msg.pSender == topBar_[kMaximise]) {
         SendMessage(ui::kWmSysCommand, ui::kScMaximize);
-        topBar_[1]->SetVisible(false);
-        topBar_[2]->SetVisible(true);
-    } else if (msg.pSender == topBar_[2]) {
+        topBar_[kMaximise]->SetVisible(false);
+        topBar_[kRestore]->SetVisible(true);
+    } else if (msg.pSender == topBar_[kRestore]) {
         SendMessage(ui::kWmSysCommand, ui::kScRestore);
-        topBar_[2]->SetVisible(false);
-        topBar_[1]->SetVisible(true);
+        topBar_[kRestore]->SetVisible(false);
+        topBar_[kMaximise]->SetVisible(true);
     } else if (router_ != nullptr) {
         router_->Route(msg);
     }
@@ -411,7 +420,8 @@ void CMainWnd::HandLightingControl(bool on) {
 void CMainWnd::SetLightingControl(bool on) {
     lightingControl_ = on;
     if (ui::CControlUI* status = manager_.FindControl("control_light_status")) {
-        status->SetText(on ? "控制灯光" : "不控制灯光");
+        status->SetResourceText(true);
+        status->SetText(on ? "light_control_on" : "light_control_off");
     }
     HandLightingControl(on);
 }
@@ -963,8 +973,8 @@ bool CMainWnd::HandleAwakeMessage(uint32_t message, uintptr_t wParam, intptr_t l
             OpenSettings(CChildWindows::Placement::kCentred);
             return true;
         case kUpdateSeen:
-            if (topBar_[8] != nullptr) {
-                topBar_[8]->SetAttribute("foreimage", "");
+            if (topBar_[kSettings] != nullptr) {
+                topBar_[kSettings]->SetAttribute("foreimage", "");
             }
             return true;
         case kEntryMessage:
@@ -979,6 +989,7 @@ bool CMainWnd::HandleAwakeMessage(uint32_t message, uintptr_t wParam, intptr_t l
             if (panels::CDeviceOptionUI* entry = devices_->Entry(static_cast<int>(wParam));
                 entry != nullptr && entry->GetDevice() != nullptr) {
                 entry->GetDevice()->DeliverWork();
+                gameMode_->Refresh();
             }
             return true;
         case kDeviceSyncRequest:

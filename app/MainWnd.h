@@ -10,6 +10,7 @@
 #include "AudioCompanion.h"
 #include "ChildWindows.h"
 #include "DeviceList.h"
+#include "GameMode.h"
 #include "SdkService.h"
 #include "SyncLighting.h"
 #include "WorkerSlots.h"
@@ -234,7 +235,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     Options options_;
     ui::CTrayIcon tray_;
     std::unique_ptr<ui::CMenuWnd> trayMenu_;
-    std::array<ui::CControlUI*, 9> topBar_{};
+    std::array<ui::CControlUI*, 6> topBar_{};
     bool trayShown_ = false;
     bool toldAboutRunningOn_ = false;
     std::vector<uint8_t> spectrum_;
@@ -244,6 +245,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // The nodes of supported devices this user may not open, as discovery said them.
     std::vector<std::string> refusedNodes_;
     std::unique_ptr<CDeviceList> devices_;
+    std::unique_ptr<GameMode> gameMode_;
     std::unique_ptr<CAudioCompanion> audio_;
     std::filesystem::path greetedCompanion_;  // the companion window last greeted
     std::unique_ptr<CControlRouter> router_;

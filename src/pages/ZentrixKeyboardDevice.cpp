@@ -152,6 +152,12 @@ bool CZentrixKeyboardDevice::TakeSystemSetting(const std::string& name, WriteDon
     } else {
         return false;
     }
+    WriteSystemStages(stages, inBlock, std::move(done));
+    return true;
+}
+
+void CZentrixKeyboardDevice::WriteSystemStages(const profiles::KeyboardSystemStages& stages,
+                                               bool inBlock, WriteDone done) {
     // The page follows at once; the profile and the keyboard take the settings as they are
     // when the write runs, so settings changed meanwhile go together.
     driver_.SetSystemStages(stages);
@@ -162,7 +168,12 @@ bool CZentrixKeyboardDevice::TakeSystemSetting(const std::string& name, WriteDon
             return 1;
         },
         std::move(done), inBlock ? "settings block" : "settings");
-    return true;
+}
+
+void CZentrixKeyboardDevice::SetWindowsKeyLock(bool on, WriteDone done) {
+    profiles::KeyboardSystemStages stages = driver_.systemStages();
+    stages.winFlag = on ? 1 : 0;
+    WriteSystemStages(stages, true, std::move(done));
 }
 
 void CZentrixKeyboardDevice::ResetRepeat() {

@@ -64,6 +64,9 @@ class CZentrixKeyboardDevice : public CZentrixUSBDevice, public ILitDevice {
     bool TakeSystemSetting(const std::string& controlName, WriteDone done = {});
     // Repeat rate and delay back to the factory profile's.
     void ResetRepeat();
+    // The Windows-key lock, as its check box on the page sets it (the page follows).
+    bool windowsKeyLocked() const { return driver_.systemStages().winFlag != 0; }
+    void SetWindowsKeyLock(bool on, WriteDone done);
     // The repeat delay options' delays.
     static constexpr int kRepeatDelaysMs[4] = {250, 500, 750, 1000};
 
@@ -129,6 +132,9 @@ class CZentrixKeyboardDevice : public CZentrixUSBDevice, public ILitDevice {
 
   private:
     ui::CControlUI* SystemControl(const std::string& name);
+    // The settings into the profile and the page, then to the keyboard on its thread.
+    void WriteSystemStages(const profiles::KeyboardSystemStages& stages, bool inBlock,
+                           WriteDone done);
 
     devices::KeyboardDriver& driver_;  // the base's
 };

@@ -21,14 +21,18 @@ LightAreas Keyboard(int mode) {
             Set(a, true, true, true, true, true);
             a.directionShown = true;
             break;
-        case 3:
-            Set(a, false, false, false, true, true);
+        case 3:  // static: its colour (or the colour wheel) at a brightness, nothing moves
+            Set(a, true, true, true, true, false);
+            a.speedShown = false;
+            a.directionEnabled = false;
+            break;
+        case 5:  // rings spreading from the middle, or falling in
+            Set(a, true, true, true, true, true);
             a.directionShown = true;
-            a.colourLayout = false;
             a.directionLeft = "light_set_outside_to_inside_text";
             a.directionRight = "light_set_inside_to_outside_text";
             break;
-        case 5: case 7:
+        case 7:
             Set(a, false, true, true, true, false);
             a.speedShown = false;
             a.directionEnabled = false;

@@ -552,10 +552,10 @@ TEST_F(DevicePagesTest, TheLightingRequestSetsTheFlagOnlyWithWParam1) {
         intptr_t l;
         bool flag;
         const char* text;
-    } cases[] = {{0, 0, true, ""},
-                 {1, 0, false, "不控制灯光"},
-                 {1, 7, false, "不控制灯光"},
-                 {1, 1, true, "控制灯光"}};
+    } cases[] = {{0, 0, true, "light_control_on"},
+                 {1, 0, false, "light_control_off"},
+                 {1, 7, false, "light_control_off"},
+                 {1, 1, true, "light_control_on"}};
     for (const auto& c : cases) {
         wnd_->SendMessage(request, c.w, c.l);
         EXPECT_EQ(wnd_->lightingControl(), c.flag) << c.w << "," << c.l;
@@ -567,7 +567,10 @@ TEST_F(DevicePagesTest, TheLightingRequestSetsTheFlagOnlyWithWParam1) {
     ASSERT_TRUE(other.registered());
     ASSERT_TRUE(ui::HeadlessUser(wnd_->GetPaintManager()).Click("control_light_status"));
     EXPECT_FALSE(wnd_->lightingControl());
-    EXPECT_EQ(Find("control_light_status")->GetText(), "不控制灯光");
+    EXPECT_EQ(Find("control_light_status")->GetText(), "light_control_off");
+    EXPECT_EQ(Find("control_light_status")->GetShownText(),
+              ui::CResourceManager::GetInstance().GetText("light_control_off"))
+        << "a text of the language";
     EXPECT_EQ(other.ReadLines(1, 5000), "message {4695579F-999A-41d4-9FAF-EFFCE93EBF16} 1 0\n");
 }
 
@@ -792,6 +795,43 @@ TEST_F(DevicePagesTest, TheKeyboardsSystemSettingsReachTheKeyboardAndTheProfile)
     EXPECT_EQ(Find("str_test")->GetShownText(), "");
 }
 
+// The title bar's game mode is the keyboard's Windows-key lock: unavailable without a keyboard,
+// pressed while the key is locked, whichever of the two controls set it.
+TEST_F(DevicePagesTest, TheTitleBarsGameModeLocksTheKeyboardsWindowsKey) {
+    Start();
+    auto* gameMode = dynamic_cast<ui::COptionUI*>(Find("gamemodebtn"));
+    ASSERT_NE(gameMode, nullptr);
+    EXPECT_FALSE(gameMode->IsEnabled()) << "no keyboard yet";
+    auto* keyboard = PlugReadKeyboard();
+    ASSERT_NE(keyboard, nullptr) << "the keyboard came and was read";
+    ASSERT_TRUE(RunUntil([&] { return gameMode->IsEnabled(); }));
+    EXPECT_FALSE(gameMode->IsSelected());
+    const auto lock = [&] {
+        EXPECT_TRUE(Settle(keyboard));
+        uint8_t value = 0xEE;
+        server_.WithDevice("keyboard", [&](sim::SimDevice& d) {
+            value = dynamic_cast<sim::KeyboardDevice&>(d).model().settings()[21];
+        });
+        return value;
+    };
+    ui::HeadlessUser user(wnd_->GetPaintManager());
+    ASSERT_TRUE(user.Click("gamemodebtn"));
+    EXPECT_EQ(lock(), 1) << "the keyboard's Windows key is locked";
+    EXPECT_TRUE(gameMode->IsSelected());
+    EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(Find("winlockflag_option"))->IsSelected())
+        << "the page follows";
+    keyboard->LoadProfile();
+    EXPECT_EQ(keyboard->systemStages().winFlag, 1) << "kept in the profile";
+
+    ASSERT_TRUE(user.ClickControl(keyboard->FindSubControl("system_Op_tab")));
+    ASSERT_TRUE(user.Click("winlockflag_option"));
+    EXPECT_EQ(lock(), 0);
+    EXPECT_FALSE(gameMode->IsSelected()) << "the title bar follows the page";
+
+    ASSERT_TRUE(server_.Unplug("keyboard"));
+    EXPECT_TRUE(RunUntil([&] { return !gameMode->IsEnabled(); }));
+}
+
 // The keyboard takes nothing for a while: the window goes on while the change waits on the
 // keyboard's own thread, the status line then says the change did not reach it, and unplugging
 // the keyboard ends its work.
@@ -893,6 +933,29 @@ TEST_F(DevicePagesTest, TheLightingPanelSetsTheKeyboardsLightingAndPaintsKeysOfA
     keyboard->LoadProfile();
     EXPECT_EQ(keyboard->lightInfo().selectItem, 2) << "kept in the profile";
     EXPECT_EQ(keyboard->lightInfo().light, 1);
+
+    // Static takes its colour from the panel; nothing in it moves, so speed and direction rest.
+    ASSERT_TRUE(user.PickComboItem("light_combo_modeSelect", 3));
+    EXPECT_EQ(block()[1], 3);
+    const auto usable = [&](const char* name) {  // shown and enabled with all it sits in
+        for (ui::CControlUI* c = Find(name); c != nullptr; c = c->GetParent()) {
+            if (!c->IsEnabled() || !c->GetOwnVisibility()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const char* used : {"color_option_2", "deng_edit_R", "deng_Color_Pallet",
+                             "deng_7color_check", "deng_light_slider"}) {
+        EXPECT_TRUE(usable(used)) << used;
+    }
+    EXPECT_FALSE(usable("deng_speed_layout"));
+    EXPECT_FALSE(usable("deng_fx_layout"));
+    ASSERT_TRUE(user.Click("color_option_2"));
+    const std::vector<uint8_t> still = block();
+    EXPECT_NE((std::vector<uint8_t>(still.begin() + 6, still.begin() + 9)),
+              (std::vector<uint8_t>(preset.begin() + 6, preset.begin() + 9)))
+        << "the static colour changed";
 
     // A custom group: a key clicked on the drawing is painted, unlit or lit.
     ASSERT_TRUE(user.PickComboItem("light_combo_modeSelect", 21));

@@ -89,17 +89,17 @@ TEST_F(MainWndTest, TheKeyboardWalksTheWindowInLayoutOrderAndPressesButtons) {
         ASSERT_TRUE(user.PressWindowKey(ui::kVkTab));
         order.push_back(wnd->GetPaintManager().GetFocus()->GetName());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"gamemodebtn", "device_select_prev",
-                                               "control_light_status", "gamemodebtn"}))
-        << "the title bar's buttons are one stop, and so is the device row";
+    EXPECT_EQ(order, (std::vector<std::string>{"setbtn", "device_select_prev",
+                                               "control_light_status", "setbtn"}))
+        << "the title bar's buttons are one stop (game mode waits for a keyboard), and so is "
+           "the device row";
     // The arrows walk the title bar, the hidden restore button left out; the last stays.
     std::vector<std::string> bar;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(user.PressWindowKey(ui::kVkRight));
         bar.push_back(wnd->GetPaintManager().GetFocus()->GetName());
     }
-    EXPECT_EQ(bar, (std::vector<std::string>{"cloudbtn", "smarteyesbtn", "skinbtn", "setbtn",
-                                             "minbtn", "maxbtn", "closebtn", "closebtn"}));
+    EXPECT_EQ(bar, (std::vector<std::string>{"minbtn", "maxbtn", "closebtn", "closebtn"}));
     ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
     ASSERT_TRUE(user.PressWindowKey(ui::kVkTab, true));
     EXPECT_EQ(wnd->GetPaintManager().GetFocus()->GetName(), "device_select_prev")

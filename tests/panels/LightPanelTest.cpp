@@ -55,7 +55,7 @@ TEST(LightEnableRulesTest, EachKeyboardModeLeavesItsAreasToEdit) {
     // (direction shown), colour area
     const Row rows[] = {
         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  {2, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-        {3, 0, 0, 0, 1, 1, 1, 1, 1, 0},  {5, 0, 1, 1, 1, 0, 0, 0, 0, 1},
+        {3, 1, 1, 1, 1, 0, 0, 0, 0, 1},  {5, 1, 1, 1, 1, 1, 1, 1, 1, 1},
         {7, 0, 1, 1, 1, 0, 0, 0, 0, 1},  {6, 1, 1, 1, 1, 1, 1, 0, 0, 1},
         {23, 1, 1, 1, 1, 1, 1, 0, 0, 1}, {8, 1, 1, 1, 1, 1, 1, 0, 0, 1},
         {22, 1, 1, 1, 1, 1, 1, 0, 0, 1}, {11, 0, 0, 0, 1, 1, 1, 0, 0, 0},
@@ -84,7 +84,7 @@ TEST(LightEnableRulesTest, EachKeyboardModeLeavesItsAreasToEdit) {
         EXPECT_EQ(a.audio, r.mode == 29) << r.mode;
         EXPECT_EQ(a.colourPage, r.mode == 29 ? 1 : 0) << r.mode;
     }
-    EXPECT_STREQ(LightAreasFor(1, 3, false).directionLeft, "light_set_outside_to_inside_text");
+    EXPECT_STREQ(LightAreasFor(1, 5, false).directionLeft, "light_set_outside_to_inside_text");
     EXPECT_STREQ(LightAreasFor(1, 24, false).directionRight, "light_set_up_to_down_text");
     EXPECT_STREQ(LightAreasFor(1, 1, false).directionLeft, "light_set_right_to_left_text");
 }
