@@ -132,6 +132,7 @@ void CControlRouter::StartDesktopSettings(int index) {
     const auto command = DesktopSettingsCommand(index);
     if (!command) {
         DebugOutput::Write("no desktop settings program is installed");
+        window_.Ask("message_no_desktop_settings", false);
         return;
     }
     // Through a shell that starts it in the background and ends at once: the program outlives

@@ -436,7 +436,10 @@ void CMainWnd::ToggleLightingControl() {
 }
 
 uint32_t CMainWnd::Ask(const std::string& textId, bool withCancel) {
-    return CMsgWnd::ShowMessage(this, "", textId, manager_.GetDPI(), true, withCancel ? 1 : 0);
+    const CMsgWnd::Buttons buttons =
+        withCancel ? CMsgWnd::Buttons::kDestructiveQuestion : CMsgWnd::Buttons::kConfirmOnly;
+    return CMsgWnd::ShowMessage(this, "", textId, manager_.GetDPI(), true,
+                                static_cast<int>(buttons));
 }
 
 void CMainWnd::ScheduleProfileSwitch() {

@@ -170,7 +170,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // when it cannot be installed. StopInputHook removes it.
     bool StartInputHook(uint32_t mode);
     void StopInputHook();
-    // Asks with the message box; 1 when the person goes ahead.
+    // Asks with the message box; 1 when the person goes ahead. A question with a cancel button
+    // destroys something: cancel is its default.
     uint32_t Ask(const std::string& textId, bool withCancel);
     // Starts the profile switch of the current device (timer 1055).
     void ScheduleProfileSwitch();

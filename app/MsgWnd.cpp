@@ -8,6 +8,14 @@
 
 namespace marlo::app {
 
+namespace {
+
+// The default answer's colour, and the colour of a button that destroys something.
+constexpr const char* kDefaultColour = "#FF2D7FF9";
+constexpr const char* kDestructiveColour = "#FFC0392B";
+
+}  // namespace
+
 int CMsgWnd::AcceptedDpi(int dpi) {
     for (const int accepted : {48, 72, 96, 120, 144, 168, 192}) {
         if (dpi == accepted) {
@@ -62,9 +70,15 @@ std::unique_ptr<CMsgWnd> CMsgWnd::Prepare(ui::CWindowWnd* parent, const std::str
         if (buttonMode == static_cast<int>(Buttons::kConfirmOnly)) {
             cancel->SetVisible(false);
             confirm->SetVisible(true);
-        } else if (buttonMode == static_cast<int>(Buttons::kConfirmAndCancel)) {
+        } else if (buttonMode == static_cast<int>(Buttons::kConfirmAndCancel) ||
+                   buttonMode == static_cast<int>(Buttons::kDestructiveQuestion)) {
             cancel->SetVisible(true);
             confirm->SetVisible(true);
+        }
+        if (buttonMode == static_cast<int>(Buttons::kDestructiveQuestion)) {
+            confirm->SetAttribute("bkcolor", kDestructiveColour);
+            cancel->SetAttribute("bkcolor", kDefaultColour);
+            pm.SetFocus(cancel);
         }
     }
     box->CenterWindow();

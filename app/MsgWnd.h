@@ -12,7 +12,9 @@ namespace marlo::app {
 // text identifier. "confirm_btn" closes it with 1; "cancel_btn" and "closebtn" with 0.
 class CMsgWnd : public ui::WindowImplBase {
   public:
-    enum class Buttons { kConfirmOnly = 0, kConfirmAndCancel = 1 };
+    // kDestructiveQuestion: confirm and cancel, with cancel the default (focused, so Enter and
+    // Space answer no) and the confirm button marked as the one that destroys.
+    enum class Buttons { kConfirmOnly = 0, kConfirmAndCancel = 1, kDestructiveQuestion = 2 };
     // The skin's size at 96 DPI.
     static constexpr int kBaseWidth = 420;
     static constexpr int kBaseHeight = 200;

@@ -832,6 +832,17 @@ TEST_F(DevicePagesTest, TheTitleBarsGameModeLocksTheKeyboardsWindowsKey) {
     EXPECT_TRUE(RunUntil([&] { return !gameMode->IsEnabled(); }));
 }
 
+TEST_F(DevicePagesTest, TheDesktopsKeyboardSettingsSaySoWhenTheDesktopHasNone) {
+    auto* keyboard = StartOnTheKeyboardsSystemTab();
+    ASSERT_NE(keyboard, nullptr);
+    test::TempDir nothing;
+    test::ScopedEnv path("PATH", nothing.path().string());
+    std::string said;
+    AnswerMessageBox(said);
+    ASSERT_TRUE(ui::HeadlessUser(wnd_->GetPaintManager()).Click("windowdeviceset_0"));
+    EXPECT_EQ(said, ui::CResourceManager::GetInstance().GetText("message_no_desktop_settings"));
+}
+
 // The keyboard takes nothing for a while: the window goes on while the change waits on the
 // keyboard's own thread, the status line then says the change did not reach it, and unplugging
 // the keyboard ends its work.

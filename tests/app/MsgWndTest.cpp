@@ -94,5 +94,29 @@ TEST_F(MsgWndTest, EscapeAnswersNoAndTheKeyboardReachesTheButtons) {
     EXPECT_EQ(byKeys({{ui::kVkTab, false}, {ui::kVkTab, true}, {ui::kVkSpace, false}}), 0u);
 }
 
+// A question that destroys something (delete, factory settings) answers no to Enter and Space:
+// cancel is its default, and only a deliberate move reaches the confirm button.
+TEST_F(MsgWndTest, CancelIsTheDefaultOfADestructiveQuestion) {
+    const auto answer = [this](std::vector<uint32_t> keys) {
+        backend_.loop().Post([keys] {
+            auto* box = dynamic_cast<ui::WindowImplBase*>(ui::CWindowWnd::FindWindow("MsgWnd"));
+            ASSERT_NE(box, nullptr);
+            ui::CPaintManagerUI& pm = box->GetPaintManager();
+            EXPECT_EQ(pm.GetFocus(), pm.FindControl("cancel_btn"));
+            EXPECT_EQ(pm.FindControl("confirm_btn")->GetAttribute("bkcolor"), "#FFC0392B")
+                << "marked as the button that destroys";
+            ui::HeadlessUser user(pm);
+            for (const uint32_t key : keys) {
+                user.PressWindowKey(key, key == ui::kVkTab);
+            }
+        });
+        return CMsgWnd::ShowMessage(nullptr, "", "x", 96, true,
+                                    static_cast<int>(CMsgWnd::Buttons::kDestructiveQuestion));
+    };
+    EXPECT_EQ(answer({ui::kVkReturn}), 0u);
+    EXPECT_EQ(answer({ui::kVkSpace}), 0u);
+    EXPECT_EQ(answer({ui::kVkTab, ui::kVkReturn}), 1u) << "Shift+Tab to confirm, then Enter";
+}
+
 }  // namespace
 }  // namespace marlo::app

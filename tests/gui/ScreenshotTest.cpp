@@ -210,7 +210,10 @@ TEST_F(ScreenshotTest, MessageBoxIsDrawnInTheSkinsStyle) {
         ASSERT_NE(confirm, nullptr);
         confirm->click();
     });
-    EXPECT_EQ(marlo::app::CMsgWnd::ShowMessage(nullptr, "Marlo Gear", "message_ok", 96, true, 1),
+    // A question that destroys something: its confirm button marked, cancel the default.
+    EXPECT_EQ(marlo::app::CMsgWnd::ShowMessage(
+                  nullptr, "Marlo Gear", "message_text_30", 96, true,
+                  static_cast<int>(marlo::app::CMsgWnd::Buttons::kDestructiveQuestion)),
               1u);
     EXPECT_EQ(image.width(), marlo::app::CMsgWnd::kBaseWidth);
     EXPECT_EQ(image.height(), marlo::app::CMsgWnd::kBaseHeight);

@@ -281,8 +281,9 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
         marlo::app::CMusicWnd music;
         MeasureWindow(music, "MusicWnd", language + " music", found);
 
-        // The longest question and the notice with its box, each measured while it runs.
-        for (const char* text : {"message_text_38", "message_text_37"}) {
+        // The longest messages and the notice with its box, each measured while it runs.
+        for (const char* text :
+             {"message_text_38", "message_no_desktop_settings", "message_text_37"}) {
             backend.loop().Post([&, text] {
                 auto* box = dynamic_cast<marlo::ui::WindowImplBase*>(
                     marlo::ui::CWindowWnd::FindWindow("MsgWnd"));
