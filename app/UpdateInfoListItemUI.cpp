@@ -22,34 +22,45 @@ std::string_view CUpdateInfoListItemUI::TextId(RowText text) {
             return "DownloadOkText";
         case RowText::kWaiting:
             return "DownloadWaitText";
+        case RowText::kUnknown:
+            return "update_unknown";
     }
     return "LessUpdateText";
 }
 
 void CUpdateInfoListItemUI::ShowItem(const online::UpdateItem& item) {
+    item_ = item;
     result_ = online::UpdateResult{};
     result_.name = item.ShownName();
     result_.localVersionText = item.LocalVersionText();
+    result_.failed = true;  // nothing is known until the service answers
     ShowResult(result_);
 }
 
 void CUpdateInfoListItemUI::ShowResult(const online::UpdateResult& result) {
     result_ = result;
     if (ui::CControlUI* name = FindSubControl("check_name_select")) {
-        name->SetText(result.name);
+        name->SetResourceText(true);
+        name->SetText(item_.PersonsName());
     }
     if (ui::CControlUI* here = FindSubControl("OldRev")) {
-        here->SetText(result.localVersionText);
+        here->SetText(item_.PersonsLocalVersion());
     }
     if (ui::CControlUI* there = FindSubControl("updateRev")) {
-        there->SetText(result.remoteVersionText.empty() ? "-" : result.remoteVersionText);
+        there->SetText(result.remoteVersionText.empty()
+                           ? "-"
+                           : item_.PersonsVersion(result.remoteVersionText));
     }
     if (ui::CControlUI* ok = FindSubControl("update_status_ok")) {
         ok->SetVisible(!result.failed && result.status == online::UpdateResult::kUpToDate &&
                        !result.remoteVersionText.empty());
     }
-    ShowRowText(result.status == online::UpdateResult::kUpdateAvailable ? RowText::kNeedsUpdate
-                                                                        : RowText::kUpToDate);
+    if (result.failed) {
+        ShowRowText(RowText::kUnknown);
+    } else {
+        ShowRowText(result.status == online::UpdateResult::kUpdateAvailable ? RowText::kNeedsUpdate
+                                                                            : RowText::kUpToDate);
+    }
 }
 
 void CUpdateInfoListItemUI::ShowRowText(RowText text) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "online/UpdateCheck.h"
+#include "online/UpdateItem.h"
 #include "ui/ContainerUI.h"
 
 namespace marlo::app {
@@ -22,12 +23,14 @@ class CUpdateInfoListItemUI : public ui::CHorizontalLayoutUI {
         kDownloading,   // "DownloadIngText"
         kDownloaded,    // "DownloadOkText"
         kWaiting,       // "DownloadWaitText"
+        kUnknown,       // "update_unknown": not checked yet, or the service did not answer
     };
     static std::string_view TextId(RowText text);
 
     std::string_view GetClass() const override { return "UpdateInfoListItemUI"; }
 
-    // The item as the check starts: its name, its version here and the status 7.
+    // The item as the check starts: its name and version as a person knows them, its state
+    // unknown until the service answers.
     void ShowItem(const online::UpdateItem& item);
     void ShowResult(const online::UpdateResult& result);
     void ShowRowText(RowText text);
@@ -40,6 +43,7 @@ class CUpdateInfoListItemUI : public ui::CHorizontalLayoutUI {
     bool IsChosen();
 
   private:
+    online::UpdateItem item_;
     online::UpdateResult result_;
     RowText rowText_ = RowText::kUpToDate;
 };

@@ -1,8 +1,10 @@
 #include "online/UpdateItem.h"
 
 #include <cstdio>
+#include <string>
 
 #include "hid/SupportedDevices.h"
+#include "platform/ProgramVersion.h"
 
 namespace marlo::online {
 
@@ -14,6 +16,36 @@ std::string UpdateItem::LocalVersionText() const {
         std::snprintf(text, sizeof text, "V%d", version);
     }
     return text;
+}
+
+std::string UpdateItem::PersonsName() const {
+    if (IsProgram()) {
+        return "Marlo Gear";
+    }
+    if (name2 == "KB") {
+        return "keyboard";
+    }
+    if (name2 == "MS") {
+        return "mouse";
+    }
+    return brand + " " + model;
+}
+
+std::string UpdateItem::PersonsVersion(const std::string& shortText) const {
+    const std::string digits =
+        !shortText.empty() && shortText.front() == 'V' ? shortText.substr(1) : shortText;
+    if (!IsHexadecimal() || digits.size() != 4 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return digits;
+    }
+    const auto value = static_cast<unsigned>(std::stoul(digits, nullptr, 16)) & 0xFFFFu;
+    char text[24];
+    std::snprintf(text, sizeof text, "%x.%02x", value >> 8, value & 0xFFu);
+    return text;
+}
+
+std::string UpdateItem::PersonsLocalVersion() const {
+    return IsProgram() ? platform::ProgramVersion() : PersonsVersion(LocalVersionText());
 }
 
 std::string UpdateItem::ApplicationKey() const {

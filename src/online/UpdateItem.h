@@ -27,6 +27,13 @@ struct UpdateItem {
     const std::string& ShownName() const { return name2; }
     // "V" and the version: four hexadecimal digits for devices ("V0102"), decimal otherwise.
     std::string LocalVersionText() const;
+    // The name a person knows the item by: the language text identifier of its kind of device
+    // ("keyboard", "mouse"), or the program's own name.
+    std::string PersonsName() const;
+    // A version of this item as a person knows it: a device's "V0102" is "1.02"; the program
+    // here is its release ("0.1.0"), and the service's version name is shown as it is.
+    std::string PersonsVersion(const std::string& shortText) const;
+    std::string PersonsLocalVersion() const;
     // Brand, first number, model, first short name and second number joined by underscores;
     // "NULL" for an item without a version.
     std::string ApplicationKey() const;

@@ -29,6 +29,7 @@
 #include "platform/MessageRegistry.h"
 #include "platform/OtherWindows.h"
 #include "platform/Paths.h"
+#include "platform/ProgramVersion.h"
 #include "platform/SettingsKey.h"
 #include "platform/SettingsStore.h"
 #include "profiles/AudioStyles.h"
@@ -150,8 +151,9 @@ TEST_F(SettingsWindowTest, ShowsEachItemAndOffersTheUpdatesTheServiceHas) {
     });
     test::ScopedEnv url("MARLO_UPDATE_URL", server.BaseAddress());
     auto wnd = OpenSettings({Keyboard(), Program()});
-    // The rows are there at once, before any answer.
+    // The rows are there at once, before any answer, and say that nothing is known yet.
     ASSERT_EQ(wnd->Rows().size(), 2u);
+    EXPECT_EQ(wnd->Rows()[0]->FindSubControl("update_status_text")->GetShownText(), "Unknown");
     EXPECT_EQ(Shown(*wnd, "Update_Status_text"), "Checking for updates…");
     ASSERT_TRUE(RunUntil([&] { return wnd->state() != 0; }));
 
@@ -159,8 +161,12 @@ TEST_F(SettingsWindowTest, ShowsEachItemAndOffersTheUpdatesTheServiceHas) {
     EXPECT_EQ(Shown(*wnd, "Update_Status_text"), "Updates are available.");
     EXPECT_TRUE(wnd->GetPaintManager().FindControl("update_tishi_layout")->IsVisible());
     const auto rows = wnd->Rows();
-    EXPECT_EQ(rows[0]->FindSubControl("OldRev")->GetShownText(), "V0102");
-    EXPECT_EQ(rows[0]->FindSubControl("updateRev")->GetShownText(), "V0103");
+    // Named and numbered as a person knows them.
+    EXPECT_EQ(rows[0]->FindSubControl("check_name_select")->GetShownText(), "Keyboard");
+    EXPECT_EQ(rows[0]->FindSubControl("OldRev")->GetShownText(), "1.02");
+    EXPECT_EQ(rows[0]->FindSubControl("updateRev")->GetShownText(), "1.03");
+    EXPECT_EQ(rows[1]->FindSubControl("check_name_select")->GetShownText(), "Marlo Gear");
+    EXPECT_EQ(rows[1]->FindSubControl("OldRev")->GetShownText(), platform::ProgramVersion());
     EXPECT_EQ(rows[0]->FindSubControl("update_status_text")->GetShownText(), "Update available");
     EXPECT_TRUE(rows[0]->IsChosen());
     EXPECT_EQ(rows[1]->FindSubControl("update_status_text")->GetShownText(), "Up to date");
@@ -184,7 +190,8 @@ TEST_F(SettingsWindowTest, WithoutAServiceTheCheckSaysItCannotReachIt) {
     EXPECT_EQ(wnd->state(), online::UpdateCheck::kUnreachable);
     EXPECT_EQ(Shown(*wnd, "Update_Status_text"), "The update service cannot be reached.");
     for (CUpdateInfoListItemUI* row : wnd->Rows()) {
-        EXPECT_EQ(row->status(), online::UpdateResult::kUpToDate);
+        EXPECT_EQ(row->FindSubControl("update_status_text")->GetShownText(), "Unknown")
+            << "not up to date: nobody answered";
         EXPECT_FALSE(row->IsChosen());
     }
     EXPECT_FALSE(wnd->GetPaintManager().FindControl("update_fw_and_ap")->IsVisible());
