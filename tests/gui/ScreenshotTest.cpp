@@ -1,15 +1,18 @@
 // The main window on the Qt display, saved as a picture.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -218,6 +221,43 @@ TEST_F(ScreenshotTest, MessageBoxIsDrawnInTheSkinsStyle) {
     EXPECT_EQ(image.width(), marlo::app::CMsgWnd::kBaseWidth);
     EXPECT_EQ(image.height(), marlo::app::CMsgWnd::kBaseHeight);
     EXPECT_LT(image.pixelColor(image.width() / 2, 60).lightness(), 80) << "the dark skin";
+}
+
+// Exporting a profile: the file dialog starts in the person's documents, in the skin's
+// colours and at the window's scale.
+TEST_F(ScreenshotTest, TheFileDialogStartsInTheDocumentsInTheSkinsLook) {
+    marlo::test::TempDir home;
+    std::filesystem::create_directories(home.path() / "Documents");
+    marlo::test::ScopedEnv homeEnv("HOME", home.path().string());
+    marlo::test::ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
+    marlo::app::CAboutWnd owner;  // any skin window at DPI 144
+    ASSERT_TRUE(owner.Create(nullptr, "About", 0, 0, 0, 0));
+    marlo::ui::CPaintManagerUI::SetAllDPI(144);
+    QString folder;
+    int pixels = 0;
+    QColor ground;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        pixels = dialog->font().pixelSize();
+        const std::string file = std::string(MARLO_SCREENSHOT_DIR) + "/file-dialog.png";
+        ASSERT_TRUE(dialog->grab().save(QString::fromStdString(file)));
+        ground = QImage(QString::fromStdString(file)).pixelColor(5, dialog->height() - 5);
+        dialog->reject();
+    });
+    marlo::ui::IDisplayBackend::FileQuestion question;
+    question.save = true;
+    question.title = "Export";
+    question.filter = "Profiles (*.json)";
+    question.suggestedName = "profile1.json";
+    EXPECT_FALSE(backend.ChooseFile(&owner, question)) << "cancelled";
+    EXPECT_EQ(folder.toStdString(), (home.path() / "Documents").string());
+    EXPECT_EQ(pixels, 14 * 144 / 96) << "the skin's text size at the window's scale";
+    EXPECT_LT(ground.lightness(), 80) << "the dark skin";
+    marlo::ui::CPaintManagerUI::SetAllDPI(96);
+    owner.Close(0);
+    backend.loop().RunFor(20);
 }
 
 TEST_F(ScreenshotTest, TheSettingsWindowShowsItsRowsAndTheCheck) {

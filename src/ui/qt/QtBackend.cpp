@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolTip>
@@ -303,17 +306,40 @@ void QtBackend::SetKeyHook(KeyHook hook) {
 bool QtBackend::HasKeyFocus() const { return QGuiApplication::focusWindow() != nullptr; }
 
 std::optional<std::string> QtBackend::ChooseFile(CWindowWnd* parent, const FileQuestion& question) {
-    QWidget* owner = WidgetOf(parent);
-    const QString title = QString::fromStdString(question.title);
-    const QString filter = QString::fromStdString(question.filter);
-    const QString suggested = QString::fromStdString(question.suggestedName);
-    const QString chosen = question.save
-                               ? QFileDialog::getSaveFileName(owner, title, suggested, filter)
-                               : QFileDialog::getOpenFileName(owner, title, suggested, filter);
-    if (chosen.isEmpty()) {
+    QtWindow* owner = WidgetOf(parent);
+    // A bare name starts in the person's documents (their home without one), not wherever
+    // the program was started from.
+    QString start = QString::fromStdString(question.suggestedName);
+    if (QFileInfo(start).isRelative()) {
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty() || !QDir(documents).exists()) {
+            documents = QDir::homePath();
+        }
+        start = QDir(documents).filePath(start);
+    }
+    QFileDialog dialog(owner, QString::fromStdString(question.title), start,
+                       QString::fromStdString(question.filter));
+    dialog.setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (question.save) {
+        dialog.selectFile(start);
+    }
+    // The skin's colours and its text at the window's scale.
+    dialog.setPalette(QtWindow::SkinPalette());
+    if (owner != nullptr && owner->manager() != nullptr) {
+        const FontInfo& skinFont = owner->manager()->GetDefaultFont();
+        QFont font = dialog.font();
+        if (!skinFont.face.empty()) {
+            font.setFamily(QString::fromStdString(skinFont.face));
+        }
+        font.setPixelSize(owner->manager()->Scale(skinFont.size));
+        dialog.setFont(font);
+        dialog.resize(owner->manager()->Scale(640), owner->manager()->Scale(420));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return chosen.toStdString();
+    return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace marlo::ui

@@ -30,6 +30,7 @@ class QtWindow : public QWidget {
     CWindowWnd* window() const { return window_; }
     void AttachTree(CPaintManagerUI* manager);
     ControlPeers* peers() const { return peers_.get(); }
+    CPaintManagerUI* manager() const { return manager_; }
     // Geometry, title, visibility from the toolkit window.
     void Sync();
 
