@@ -125,6 +125,25 @@ TEST_F(ScreenshotTest, KeyboardAndHeadsetPagesAreDrawn) {
         EXPECT_EQ(hot.name(), "#c0392b");
         EXPECT_NE(before.name(), hot.name());
         close->setAttribute(Qt::WA_UnderMouse, false);
+
+        // "More…" opens the profile operations within the window: it neither grows nor leaves
+        // it grown.
+        const marlo::ui::UiRect size = wnd.GetRect();
+        auto* more = qobject_cast<QPushButton*>(
+            widget->peers()->PeerOf(keyboard->FindSubControl("profile_fun_spread_btn")));
+        ASSERT_NE(more, nullptr);
+        for (int click = 0; click < 2; ++click) {
+            more->click();
+            backend.loop().RunFor(100);
+            QApplication::processEvents();
+            EXPECT_EQ(wnd.GetRect().height, size.height) << "click " << click;
+            EXPECT_EQ(widget->height(), size.height) << "click " << click;
+            if (click == 0) {
+                EXPECT_TRUE(keyboard->FindSubControl("profile_menu_layout")->IsVisible());
+                ASSERT_TRUE(widget->grab().save(QString::fromStdString(
+                    std::string(MARLO_SCREENSHOT_DIR) + "/profile-more.png")));
+            }
+        }
         wnd.Exit();
         backend.loop().RunFor(20);
     }

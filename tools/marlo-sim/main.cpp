@@ -36,6 +36,16 @@ constexpr size_t kMaxLine = 64 * 1024;
 // How long an answer may wait for a client that does not read it.
 constexpr uint32_t kReplyTimeoutMs = 1000;
 
+// The usage, the kinds of device it serves and the commands its console takes.
+void PrintHelp(std::FILE* out) {
+    std::fputs(kUsage, out);
+    std::fputs("kinds (--plug and plug):", out);
+    for (const std::string& kind : marlo::sim::SimCatalog::Kinds()) {
+        std::fprintf(out, " %s", kind.c_str());
+    }
+    std::fprintf(out, "\n%s", marlo::sim::SimConsole::Help());
+}
+
 bool Failed(const std::string& answer) {
     return answer.starts_with("error");
 }
@@ -60,8 +70,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--fault" && i + 1 < argc) {
             faults.push_back(argv[++i]);
         } else {
-            std::fputs(kUsage, arg == "--help" ? stdout : stderr);
-            return arg == "--help" ? 0 : 2;
+            const bool help = arg == "--help" || arg == "-h";
+            PrintHelp(help ? stdout : stderr);
+            return help ? 0 : 2;
         }
     }
     bool ownRoot = false;
