@@ -15,6 +15,7 @@
 #include "LanguageSettings.h"
 #include "MsgWnd.h"
 #include "SkinClasses.h"
+#include "WindowPlace.h"
 #include "hid/HidPath.h"
 #include "hid/NodeAccess.h"
 #include "hook/DeviceHook.h"
@@ -374,6 +375,9 @@ void CMainWnd::OpenSettings(CChildWindows::Placement placement) {
 }
 
 void CMainWnd::HideToTray() {
+    if (IsVisible() && GetState() == State::kNormal) {
+        WindowPlace::Save(GetRect());
+    }
     ShowWindow(false, true);
     if (router_ != nullptr) {
         router_->macros().StopRecordingUnlessShown(true);
@@ -447,7 +451,16 @@ void CMainWnd::ScheduleProfileSwitch() {
 }
 
 int CMainWnd::SkinDpiFor(const ui::UiRect& monitor) {
-    return monitor.width > 1500 && monitor.height > 960 ? 144 : 96;
+    if (monitor.width > 1500 && monitor.height > 960) {
+        return 144;
+    }
+    // On a small screen (or a large scale factor) the skin shrinks until the window fits.
+    for (const int dpi : {96, 72}) {
+        if (monitor.width >= kBaseWidth * dpi / 96 && monitor.height >= kBaseHeight * dpi / 96) {
+            return dpi;
+        }
+    }
+    return 48;
 }
 
 void CMainWnd::FitToScreen() {
@@ -456,10 +469,13 @@ void CMainWnd::FitToScreen() {
     if (!visible) {
         SendMessage(ui::kWmSysCommand, ui::kScRestore);
     }
-    const int dpi = SkinDpiFor(backend->ScreenRect());
-    manager_.SetDPI(dpi);
+    // On the screen that holds the pointer, wholly: where it was last when that is on it.
+    const ui::UiRect screen = backend->ScreenRect();
+    manager_.SetDPI(SkinDpiFor(screen));
     ResizeClient(manager_.Scale(kBaseWidth), manager_.Scale(kBaseHeight));
-    CenterWindow();
+    const ui::UiRect place =
+        WindowPlace::Choose(screen, GetRect().width, GetRect().height, WindowPlace::Load());
+    MoveWindow(place.x, place.y, place.width, place.height);
     ShowWindow(visible, false);
 }
 

@@ -132,7 +132,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void Exit();
     // Restored, shown and in front; also what a second start asks for.
     void BringToFront();
-    // The DPI for a monitor: 144 on one wider than 1500 and taller than 960 pixels, else 96.
+    // The DPI for a monitor: 144 on one wider than 1500 and taller than 960 pixels, else the
+    // largest of 96, 72 and 48 at which the window fits it.
     static int SkinDpiFor(const ui::UiRect& monitor);
     void FitToScreen();
 

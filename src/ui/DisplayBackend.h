@@ -57,6 +57,7 @@ class IDisplayBackend {
     // A control leaves its window's tree (its peer goes).
     virtual void ControlRemoved(CPaintManagerUI* manager, CControlUI* control) = 0;
 
+    // The available area of the screen that holds the pointer.
     virtual UiRect ScreenRect() const = 0;
     // Pixels per inch of the screen the program starts on.
     virtual int ScreenDpi() const = 0;

@@ -30,7 +30,8 @@ class MainWndTest : public ::testing::Test {
   protected:
     MainWndTest()
         : resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),
-          data_("XDG_DATA_HOME", (dir_ / "data").string()) {
+          data_("XDG_DATA_HOME", (dir_ / "data").string()),
+          config_("XDG_CONFIG_HOME", (dir_ / "config").string()) {
         ui::CPaintManagerUI::SetResourcePath(std::string(MARLO_DATA_DIR) + "/skin/");
         ui::CResourceManager::GetInstance().LoadResource(std::string(MARLO_DATA_DIR) +
                                                          "/skin/res.xml");
@@ -53,6 +54,7 @@ class MainWndTest : public ::testing::Test {
     marlo::test::TempDir dir_;
     marlo::test::ScopedEnv resources_;
     marlo::test::ScopedEnv data_;
+    marlo::test::ScopedEnv config_;  // the settings (the window's place) are the test's own
     ui::HeadlessBackend backend_;
 };
 
@@ -113,11 +115,11 @@ TEST_F(MainWndTest, TheKeyboardWalksTheWindowInLayoutOrderAndPressesButtons) {
 }
 
 TEST_F(MainWndTest, SkinDpiFollowsTheMonitor) {
-    const std::pair<ui::UiRect, int> cases[] = {{{0, 0, 1920, 1080}, 144},
-                                                {{0, 0, 1501, 961}, 144},
-                                                {{0, 0, 1500, 1080}, 96},
-                                                {{0, 0, 1920, 960}, 96},
-                                                {{0, 0, 1366, 768}, 96}};
+    const std::pair<ui::UiRect, int> cases[] = {
+        {{0, 0, 1920, 1080}, 144}, {{0, 0, 1501, 961}, 144},
+        {{0, 0, 1500, 1080}, 96},  {{0, 0, 1920, 960}, 96},
+        {{0, 0, 1366, 768}, 96},   {{0, 0, 960, 540}, 72},  // 1920x1080 at scale 2
+        {{0, 0, 700, 460}, 48}};
     for (const auto& [monitor, dpi] : cases) {
         EXPECT_EQ(CMainWnd::SkinDpiFor(monitor), dpi) << monitor.width << "x" << monitor.height;
     }
@@ -127,6 +129,34 @@ TEST_F(MainWndTest, SkinDpiFollowsTheMonitor) {
     wnd->FitToScreen();
     EXPECT_EQ(wnd->GetRect().width, 1000);
     EXPECT_EQ(wnd->GetRect().height, 640);
+}
+
+// Wherever and however large the screen, the window opens wholly on it (its title bar within
+// reach), and where it was last when that place is on the screen.
+TEST_F(MainWndTest, TheWindowOpensWhollyOnTheScreenAndWhereItWasLast) {
+    backend_.SetScreen({1920, 0, 960, 540}, 96);  // a second screen at scale 2, pointer on it
+    auto wnd = Start();
+    wnd->BringToFront();
+    wnd->FitToScreen();
+    const ui::UiRect first = wnd->GetRect();
+    EXPECT_EQ(first.width, 750);
+    EXPECT_EQ(first.height, 480);
+    EXPECT_GE(first.x, 1920);
+    EXPECT_GE(first.y, 0);
+    EXPECT_LE(first.x + first.width, 1920 + 960);
+    EXPECT_LE(first.y + first.height, 540);
+
+    wnd->MoveWindow(1930, 20, first.width, first.height);  // the person moves it
+    ASSERT_TRUE(ui::HeadlessUser(wnd->GetPaintManager()).Click("closebtn"));
+    wnd->BringToFront();
+    wnd->FitToScreen();
+    EXPECT_EQ(wnd->GetRect().x, 1930) << "where it was";
+    EXPECT_EQ(wnd->GetRect().y, 20);
+
+    backend_.SetScreen({0, 0, 1366, 768}, 96);  // that screen is gone: the pointer's instead
+    wnd->FitToScreen();
+    EXPECT_EQ(wnd->GetRect().x, (1366 - 1000) / 2);
+    EXPECT_EQ(wnd->GetRect().y, (768 - 640) / 2);
 }
 
 TEST_F(MainWndTest, ClosingHidesAndExitEndsWithZero) {

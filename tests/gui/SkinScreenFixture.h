@@ -27,6 +27,7 @@ class SkinScreenFixture : public ::testing::Test {
     SkinScreenFixture()
         : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
           data_("XDG_DATA_HOME", dir_.path().string()),
+          config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
           resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),
           runtime_("XDG_RUNTIME_DIR", dir_.RuntimeFolder()),
           application_(argc_, argv_) {
@@ -76,6 +77,7 @@ class SkinScreenFixture : public ::testing::Test {
     TempDir dir_;
     ScopedEnv platform_;
     ScopedEnv data_;
+    ScopedEnv config_;  // the settings (language, window place) are the test's own
     ScopedEnv resources_;
     ScopedEnv runtime_;
     int argc_ = 1;

@@ -157,7 +157,11 @@ void QtBackend::ControlRemoved(CPaintManagerUI* manager, CControlUI* control) {
 }
 
 UiRect QtBackend::ScreenRect() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The screen that holds the pointer: where the person looks.
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
     if (screen == nullptr) {
         return UiRect{0, 0, 1920, 1080};
     }
