@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,8 +26,18 @@ namespace marlo::test {
 // The Qt display on the offscreen platform, the real skin, English texts.
 class SkinScreenFixture : public ::testing::Test {
   protected:
+    // Qt's offscreen platform with one 1280x800 screen (its own is 800x600, where the window
+    // would shrink its skin to fit): the window is laid out at its usual size.
+    static std::string OffscreenScreen(const TempDir& dir) {
+        const std::filesystem::path file = dir / "offscreen.json";
+        std::ofstream(file) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280,
+                                  "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96,
+                                  "dpr": 1}]})";
+        return "offscreen:configfile=" + file.string();
+    }
+
     SkinScreenFixture()
-        : platform_("QT_QPA_PLATFORM", std::string("offscreen")),
+        : platform_("QT_QPA_PLATFORM", OffscreenScreen(dir_)),
           data_("XDG_DATA_HOME", dir_.path().string()),
           config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
           resources_("MARLO_RESOURCE_DIR", std::string(MARLO_DATA_DIR)),

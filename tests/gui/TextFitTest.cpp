@@ -162,6 +162,13 @@ class TextFitTest : public marlo::test::SkinScreenFixture {
                                        });
                 }
             }
+            // While recording: its longest status line.
+            if (auto* state = device.FindSubControl("macro_record_state")) {
+                views.emplace_back("recording", [state](bool on) {
+                    state->SetResourceText(true);
+                    state->SetText(on ? "macro_state_recording" : "");
+                });
+            }
         } else if (tab == "deng_Op_tab") {
             pages("light_color_tablayout");
             hidden({"lightcustom_layout"});
