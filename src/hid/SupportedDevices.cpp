@@ -1,6 +1,13 @@
 #include "hid/SupportedDevices.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "hid/HidPath.h"
+#include "hid/SupportedDeviceFile.h"
+#include "platform/DebugOutput.h"
+#include "platform/Paths.h"
 
 namespace marlo::hid {
 
@@ -16,8 +23,25 @@ bool SupportedDeviceRecord::IdentityEquals(const SupportedDeviceRecord& o) const
 }
 
 const std::array<SupportedDeviceRecord, kSupportedDeviceCount>& SupportedDevices() {
-    // Rows 2-9 carry vendor and product 0: they describe the receiver keyboard, the mice and
-    // the mouse pad for the attachment logic, and no real interface ever matches them.
+    // Read once: the factory data's table, then the user's.
+    static const std::array<SupportedDeviceRecord, kSupportedDeviceCount> table = [] {
+        std::vector<std::string> notices;
+        auto loaded = SupportedDeviceFile::Load(
+            platform::Paths::DefaultDataDir() / SupportedDeviceFile::kFileName,
+            platform::Paths::ConfigFolder() / SupportedDeviceFile::kFileName, notices);
+        for (const std::string& notice : notices) {
+            platform::DebugOutput::Printf("supported devices: %s", notice.c_str());
+            std::fprintf(stderr, "supported devices: %s\n", notice.c_str());
+        }
+        return loaded;
+    }();
+    return table;
+}
+
+const std::array<SupportedDeviceRecord, kSupportedDeviceCount>& BuiltInSupportedDevices() {
+    // Rows 2-9 carry vendor and product 0 until a table file gives them IDs: they describe the
+    // receiver keyboard, the mice and the mouse pad for the attachment logic, and no real
+    // interface matches them.
     static const std::array<SupportedDeviceRecord, kSupportedDeviceCount> table = {{
         {0x320F, 0x5055, 1, 4, kProductKeyboard, kRoleCommand, 0, 0xFF1C, 0x92, 1, 2, {}},
         {0x320F, 0x5055, 1, 3, kProductKeyboard, kRoleEvent, 0, 0x000C, 0x01, 1, 3, {}},

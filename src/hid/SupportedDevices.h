@@ -49,7 +49,11 @@ struct SupportedDeviceRecord {
 // The number of rows of the table, used by every loop over the table or the slots.
 inline constexpr size_t kSupportedDeviceCount = 11;
 
+// The table the program uses: the built-in rows with the factory data's and the user's
+// "SupportedDevices.json" applied (read once; what a file gets wrong is said on stderr).
 const std::array<SupportedDeviceRecord, kSupportedDeviceCount>& SupportedDevices();
+// The rows the program is built with.
+const std::array<SupportedDeviceRecord, kSupportedDeviceCount>& BuiltInSupportedDevices();
 
 // One updatable item of the settings window.
 struct ProductFamilyRecord {

@@ -21,6 +21,7 @@
 #include "ServedEndpoint.h"
 #include "SyncLighting.h"
 #include "audio/SpectrumBands.h"
+#include "hid/SupportedDeviceFile.h"
 #include "pages/DeviceKeyButtonUI.h"
 #include "pages/DeviceProfileUI.h"
 #include "pages/MpDevicePowerUI.h"
@@ -381,14 +382,25 @@ TEST_F(DevicePagesTest, ACollectionThatCannotBeOpenedLeavesTheDeviceDisconnected
 }
 
 TEST_F(DevicePagesTest, TheKeyboardMovesBetweenItsReceiverAndItsCable) {
-    // The built-in table has no receiver IDs; this one gives the emulated receiver's.
-    auto table = hid::SupportedDevices();
-    for (const size_t row : {2u, 3u}) {
-        table[row].vendorId = sim::SimCatalog::kKeyboardVendor;
-        table[row].productId = sim::SimCatalog::kReceiverProduct;
-    }
+    // The built-in table has no receiver IDs; the person's table file gives the emulated
+    // receiver's.
+    const auto entry = [](const char* role, int collection) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      R"({"Product": "keyboard-receiver", "Role": "%s", "VendorId": "%x",)"
+                      R"( "ProductId": "%x", "Interface": 1, "Collection": %d})",
+                      role, sim::SimCatalog::kKeyboardVendor, sim::SimCatalog::kReceiverProduct,
+                      collection);
+        return std::string(text);
+    };
+    std::ofstream(dir_ / "SupportedDevices.json")
+        << R"({"Devices": [)" << entry("command", 4) << "," << entry("events", 3) << "]}";
+    std::vector<std::string> notices;
     CMainWnd::Options options;
-    options.table = table;
+    options.table = hid::SupportedDeviceFile::Load(
+        std::string(MARLO_DATA_DIR) + "/DefaultData/SupportedDevices.json",
+        dir_ / "SupportedDevices.json", notices);
+    ASSERT_TRUE(notices.empty()) << notices.front();
     Start(options);
     CZentrixUSBDevice* keyboard = Only(CDeviceList::kKeyboard);
 

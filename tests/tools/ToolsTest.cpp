@@ -227,9 +227,23 @@ TEST(ToolsTest, WatchAndDevicesReportTheSupportedDevices) {
     EXPECT_EQ(devices.status, 0);
     EXPECT_EQ(devices.out,
               "SLOT PRODUCT ROLE PATH DEVICE\n0 1 0 " + root +
-                  "/dev/hidraw0#vid_320f&pid_5055&mi_01&col04 keyboard/commands\n1 1 255 " + root +
+                  "/dev/hidraw0#vid_320f&pid_5055&mi_01&col04 keyboard/command\n1 1 255 " + root +
                   "/dev/hidraw0#vid_320f&pid_5055&mi_01&col03 keyboard/events\n10 7 0 " + root +
-                  "/dev/hidraw2#vid_0c76&pid_1630&mi_03 headset/commands\n");
+                  "/dev/hidraw2#vid_0c76&pid_1630&mi_03 headset/command\n");
+    // The receiver's IDs from the person's table file: its keyboard is found too.
+    const std::filesystem::path config = dir.path() / "config";
+    std::filesystem::create_directories(config / "Marlo Gear");
+    std::ofstream(config / "Marlo Gear" / "SupportedDevices.json")
+        << R"({"Devices": [{"Product": "keyboard-receiver", "Role": "command", "VendorId": "320f",)"
+           R"( "ProductId": "5088", "Interface": 1, "Collection": 4}, {"Product": "mouse"}]})";
+    ASSERT_EQ(Control(dir.path(), "plug receiver").rfind("ok plugged receiver", 0), 0u);
+    const Result withReceiver = RunCommand("{ XDG_CONFIG_HOME=" + config.string() + " " + kBin +
+                                           "/marloctl --hid-root " + root + " devices 2>&1; }");
+    EXPECT_NE(withReceiver.out.find(" keyboard-receiver/command\n"), std::string::npos)
+        << withReceiver.out;
+    EXPECT_NE(withReceiver.out.find("SupportedDevices.json: an entry names no Product and Role"),
+              std::string::npos)
+        << "what the file gets wrong is said: " << withReceiver.out;
     const Result watch = RunCommand(kBin + "/marloctl --hid-root " + root + " watch --seconds 1");
     EXPECT_EQ(watch.status, 0);
     EXPECT_TRUE(std::regex_match(watch.out,

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "hid/DeviceDiscovery.h"
 #include "hid/NodeAccess.h"
+#include "hid/SupportedDeviceFile.h"
 #include "platform/MessageRegistry.h"
 
 namespace marloctl {
@@ -89,29 +90,6 @@ std::array<marlo::hid::SupportedDeviceRecord, marlo::hid::kSupportedDeviceCount>
     return found;
 }
 
-namespace {
-
-const char* ProductName(uint16_t code) {
-    switch (code) {
-        case marlo::hid::kProductKeyboard:
-            return "keyboard";
-        case marlo::hid::kProductKeyboardReceiver:
-            return "keyboard-receiver";
-        case marlo::hid::kProductMouse:
-            return "mouse";
-        case marlo::hid::kProductMouseReceiver:
-            return "mouse-receiver";
-        case marlo::hid::kProductMousePad:
-            return "mousepad";
-        case marlo::hid::kProductHeadset:
-            return "headset";
-        default:
-            return "unknown";
-    }
-}
-
-}  // namespace
-
 int DevicesCommand(Args args) {
     if (!args.empty()) {
         return Usage("devices");
@@ -125,8 +103,9 @@ int DevicesCommand(Args args) {
         const hid::SupportedDeviceRecord& slot = slots[i];
         if (slot.attached != 0) {
             std::printf("%zu %u %u %s %s/%s\n", i, slot.productCode, slot.collectionRole,
-                        slot.devicePath.c_str(), ProductName(slot.productCode),
-                        slot.collectionRole == hid::kRoleCommand ? "commands" : "events");
+                        slot.devicePath.c_str(),
+                        hid::SupportedDeviceFile::ProductName(slot.productCode).c_str(),
+                        hid::SupportedDeviceFile::RoleName(slot.collectionRole).c_str());
         }
     }
     return refused == 0 ? kOk : kRefused;
