@@ -361,15 +361,25 @@ class LayoutWnd : public marlo::ui::WindowImplBase {
     std::string file_;
 };
 
+// A disabled slider, colour swatch and colour field look unavailable (a swatch and the field
+// looked as usable as ever, their panel dimmed around them).
 TEST_F(ScreenshotTest, ADisabledSliderLooksDisabled) {
     const auto file = dir_ / "sliders.xml";
-    std::ofstream(file) << R"(<Window size="300,80">
+    std::ofstream(file) << R"(<Window size="300,240">
         <VerticalLayout bkcolor="#FF16181D" padding="10,10,10,10">
             <Slider name="on" min="0" max="100" value="50" height="30"/>
             <Slider name="off" min="0" max="100" value="50" height="30" enabled="false"/>
+            <HorizontalLayout height="26">
+                <Button name="swatch_on" width="26" bkcolor="#FFFF0000"/>
+                <Button name="swatch_off" width="26" bkcolor="#FFFF0000" enabled="false"/>
+            </HorizontalLayout>
+            <HorizontalLayout height="60">
+                <ColorPalette name="field_on" width="120"/>
+                <HorizontalLayout enabled="false"><ColorPalette name="field_off" width="120"/></HorizontalLayout>
+            </HorizontalLayout>
         </VerticalLayout></Window>)";
     LayoutWnd wnd(file.string());
-    ASSERT_TRUE(wnd.Create(nullptr, "sliders", 0, 0, 300, 80));
+    ASSERT_TRUE(wnd.Create(nullptr, "sliders", 0, 0, 300, 240));
     wnd.ShowWindow(true, false);
     QApplication::processEvents();
     marlo::ui::QtWindow* widget = backend.WidgetOf(&wnd);
@@ -383,6 +393,15 @@ TEST_F(ScreenshotTest, ADisabledSliderLooksDisabled) {
     const QImage off = picture("off");
     ASSERT_EQ(on.size(), off.size());
     EXPECT_NE(on, off) << "the disabled slider is drawn otherwise";
+    for (const auto& [usable, unavailable] :
+         {std::pair("swatch_on", "swatch_off"), std::pair("field_on", "field_off")}) {
+        const QImage a = picture(usable);
+        const QImage b = picture(unavailable);
+        ASSERT_EQ(a.size(), b.size()) << usable;
+        const QPoint middle(a.width() / 2, a.height() / 2);
+        EXPECT_LT(b.pixelColor(middle).lightness(), a.pixelColor(middle).lightness())
+            << unavailable << " fades";
+    }
     ASSERT_TRUE(widget->grab().save(
         QString::fromStdString(std::string(MARLO_SCREENSHOT_DIR) + "/sliders.png")));
     wnd.Close(0);

@@ -31,6 +31,9 @@ void ColorField::paintEvent(QPaintEvent*) {
         field_.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
+    if (!isEnabled()) {
+        painter.setOpacity(0.35);  // unavailable: faded into the panel behind it
+    }
     painter.drawImage(0, 0, field_);
     if (!isEnabled()) {
         painter.fillRect(rect(), QColor(0x1E, 0x21, 0x27, 160));

@@ -20,6 +20,7 @@ constexpr uint32_t kDefaultPushed = 0x24FFFFFF;
 constexpr QRgb kFocusRing = 0xFF2D7FF9;
 // On a selected button, whose background is the ring's blue: light.
 constexpr QRgb kFocusRingOnSelected = 0xFFF2F4F8;
+constexpr qreal kDisabledOpacity = 0.4;
 
 }  // namespace
 
@@ -59,6 +60,12 @@ void SkinButton::paintEvent(QPaintEvent*) {
         look.roundX = look.roundY = 0;
     }
     QPainter painter(this);
+    if (state == SkinState::kDisabled && !control_->GetAttribute("disabledbkcolor") &&
+        !control_->GetAttribute("disabledimage")) {
+        // A state the skin draws nothing for: the button fades, so that it looks unavailable
+        // (a colour swatch or an icon would look as usable as ever).
+        painter.setOpacity(kDisabledOpacity);
+    }
     const SkinPainter skin(manager_.GetDPI());
     skin.Paint(painter, rect(), look);
     if (checkBox && !look.image) {
@@ -77,6 +84,7 @@ void SkinButton::paintEvent(QPaintEvent*) {
         }
     }
 
+    painter.setOpacity(1.0);  // a disabled text has its own colour
     if (const QString label = text(); !label.isEmpty()) {
         QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                         QPalette::ButtonText);
