@@ -121,8 +121,13 @@ bool CHeadsetPanelRouter::OnValueChanged(CZentrixHS6533Device& headset, ui::CCon
     }
     if (CControlRouter::IndexAfter(name, "6533_eq_hz_slider_")) {
         // The bands as they are set now, heard at once; kept when saved as a custom preset.
+        // They are no longer the preset's: the custom choice shows, ready to be saved.
         if (CVoice6533ControlUI* voice = VoicePanel(headset)) {
             headset.SetEqualiserBands(voice->Bands());
+            if (voice->preset() != kCustomPreset) {
+                voice->SelectPreset(kCustomPreset);
+                voice->SelectCustom(-1);
+            }
         }
         return true;
     }

@@ -74,6 +74,14 @@ void CDeviceKeyButtonUI::SetSelected(bool selected) {
     }
 }
 
+void CDeviceKeyButtonUI::SetRemapped(bool remapped) {
+    if (remapped != remapped_) {
+        remapped_ = remapped;
+        CButtonUI::SetAttribute("marked", remapped ? "true" : "false");
+        Invalidate();
+    }
+}
+
 void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view value) {
     if (name == "keycolor") {
         SetKeyColour(ui::ParseColor(std::string(value)));

@@ -22,6 +22,9 @@ class CDeviceKeyButtonUI : public ui::CButtonUI {
     void SetLight(uint32_t rgb, uint8_t level);
     void SetSelected(bool selected);
     bool IsSelected() const { return selected_; }
+    // A key that does something else than its own: the drawing marks its corner ("marked").
+    void SetRemapped(bool remapped);
+    bool IsRemapped() const { return remapped_; }
 
     // "keycolor" (#RRGGBB or #AARRGGBB), "level" and "selected" besides a button's own.
     void SetAttribute(std::string_view name, std::string_view value) override;
@@ -35,6 +38,7 @@ class CDeviceKeyButtonUI : public ui::CButtonUI {
     uint32_t colour_ = 0;
     uint8_t level_ = 0;
     bool selected_ = false;
+    bool remapped_ = false;
 };
 
 }  // namespace marlo::pages

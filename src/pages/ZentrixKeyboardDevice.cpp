@@ -114,7 +114,17 @@ void CZentrixKeyboardDevice::RefreshPage() {
     if (ui::CControlUI* box = SystemControl("repeat_input_richedit")) {
         box->SetToolTip("Repeat_input_text");
     }
+    for (int position = 0; position < devices::kKeyPositions; ++position) {
+        MarkRemapped(position);
+    }
     PageRefreshed();
+}
+
+void CZentrixKeyboardDevice::MarkRemapped(int position) {
+    if (CDeviceKeyButtonUI* key = KeyButton(static_cast<size_t>(position))) {
+        const auto codes = driver_.KeyCodesAt(position);
+        key->SetRemapped(driver_.KeyHasSlot(position) && codes.assignment != codes.byDefault);
+    }
 }
 
 bool CZentrixKeyboardDevice::TakeSystemSetting(const std::string& name, WriteDone done) {

@@ -107,7 +107,12 @@ class CZentrixKeyboardDevice : public CZentrixUSBDevice, public ILitDevice {
     devices::KeyboardPositionMap positionMap() const { return driver_.positionMap(); }
     bool KeyHasSlot(int position) const { return driver_.KeyHasSlot(position); }
     std::vector<profiles::KeyListEntry> keys() const { return driver_.keys(); }
-    void SetKeyAssignment(int position, uint32_t code) { driver_.SetKeyAssignment(position, code); }
+    void SetKeyAssignment(int position, uint32_t code) {
+        driver_.SetKeyAssignment(position, code);
+        MarkRemapped(position);
+    }
+    // The key's mark on the drawing: whether it does something else than its own.
+    void MarkRemapped(int position);
     using KeyCodes = devices::KeyboardDriver::KeyCodes;
     KeyCodes KeyCodesAt(int position) const { return driver_.KeyCodesAt(position); }
     profiles::LightInfo lightInfo() const { return driver_.lightInfo(); }

@@ -1192,10 +1192,13 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
     ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA)));
     EXPECT_TRUE(keyboard->KeyButton(kA)->IsSelected()) << "the open key is marked";
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "A") << "it is a key: A";
+    EXPECT_FALSE(keyboard->KeyButton(kA)->IsRemapped());
     // The A key plays/pauses instead: the media category, its second function, applied.
     ASSERT_TRUE(user.PickComboItem("keyset_function_combo", CategoryItem("7")));
     ASSERT_TRUE(user.PickComboItem("keyset_media_combo", 1));
     ASSERT_TRUE(user.Click("key_butt_keysave"));
+    EXPECT_TRUE(keyboard->KeyButton(kA)->IsRemapped()) << "marked on the drawing";
+    EXPECT_FALSE(keyboard->KeyButton(kA + 1)->IsRemapped());
     const auto codeOfA = [&] {
         for (const auto& key : keyboard->keys()) {
             if (key.keyIndex == kA) {

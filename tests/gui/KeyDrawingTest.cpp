@@ -112,6 +112,13 @@ TEST_F(KeyDrawingTest, AKeyThatChangesRepaintsOnlyItsPlace) {
     static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetLight(0xFF0000, 255);
     Settle();
     EXPECT_TRUE(watch.painted.isEmpty());
+    // A remapped key is marked in its top-right corner, and only its place is painted.
+    static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_1"))->SetRemapped(true);
+    Settle();
+    EXPECT_EQ(watch.painted.boundingRect(), PlaceOf("key_1").rect);
+    const QImage marked = Drawing()->grab().toImage();
+    EXPECT_EQ(marked.pixelColor(66, 3).name(), "#f5b942") << "the corner of key_1 (40-67)";
+    EXPECT_EQ(marked.pixelColor(43, 13).name(), "#ff0000") << "the rest of the key as it was";
 }
 
 TEST_F(KeyDrawingTest, AClickReachesItsKeyAndADragSelectsTheKeysItCrosses) {

@@ -26,6 +26,7 @@ namespace marlo::ui {
 namespace {
 
 constexpr QRgb kHotLight = 0x18FFFFFF;
+constexpr QRgb kMark = 0xFFF5B942;  // the corner of a remapped key
 // The focus ring: light on the dark background between the keys, apart from the blue ring of
 // a selected key.
 constexpr QRgb kFocusRing = 0xFFF2F4F8;
@@ -276,11 +277,14 @@ bool KeyDrawing::Read(Key& key) {
     const QColor ring = QColor::fromRgba(control.GetColorAttribute("bordercolor"));
     const auto border = control.GetAttribute("bordersize");
     const int width = border && *border != "0" ? ringWidthSet_ : 0;
+    const auto markAttribute = control.GetAttribute("marked");
+    const bool marked = markAttribute && *markAttribute == "true";
     std::string legend = control.GetShownText();
     if (fill == key.fill && text == key.legendColour && ring == key.ring &&
-        width == key.ringWidth && legend == key.legendText && key.read) {
+        width == key.ringWidth && marked == key.marked && legend == key.legendText && key.read) {
         return false;
     }
+    key.marked = marked;
     key.fill = fill;
     key.ring = ring;
     key.ringWidth = width;
@@ -496,6 +500,18 @@ void KeyDrawing::paintEvent(QPaintEvent* event) {
             painter.setPen(QPen(key.ring, key.ringWidth));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(area).adjusted(half, half, -half, -half), r, r);
+            painter.restore();
+        }
+        if (key.marked) {
+            // A remapped key: a small amber corner, as other configurators mark changed buttons.
+            const int side = std::max(4, area.height() / 4);
+            const QPoint corner = area.topRight() + QPoint(1, 0);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgba(kMark));
+            painter.drawPolygon(
+                QPolygon({corner, corner - QPoint(side, 0), corner + QPoint(0, side)}));
             painter.restore();
         }
         if (!key.legendPicture.isNull()) {

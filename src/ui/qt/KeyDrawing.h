@@ -76,6 +76,7 @@ class KeyDrawing : public QWidget {
         QColor legendColour;
         QColor ring;
         int ringWidth = 0;       // drawn: 0 while the key has no border
+        bool marked = false;     // "marked": the key does something else than its own
         std::string legendText;  // as the control gives it, compared on every look
         bool read = false;       // false until the look is read (again after a new scale)
         QString legend;
