@@ -216,7 +216,8 @@ void CControlRouter::Route(ui::TNotifyUI& msg) {
             keyboard != nullptr && PageOf(msg.pSender) == keyboard) {
             keys_.OnKillFocus(*keyboard, msg.pSender);
         }
-    } else if (msg.sType == ui::notify::kItemActivate) {
+    } else if (msg.sType == ui::notify::kItemActivate || msg.sType == ui::notify::kItemClick) {
+        // A macro step's menu opens on one click (or Enter), not only on a double click.
         if (CZentrixUSBDevice* page = CurrentPageOf(msg.pSender)) {
             macros_.OnItemActivate(*page, msg.pSender);
         }

@@ -568,6 +568,10 @@ void CMainWnd::ShowKeysWritten(int macros, bool failed) {
         CMsgWnd::ShowMessage(this, "", text, manager_.GetDPI(), false, 0);
     }
     ShowWriteStatus(failed);
+    if (ui::CControlUI* status = manager_.FindControl("str_test");
+        status != nullptr && !failed && macros == pages::CZentrixKeyboardDevice::kMacrosOk) {
+        status->SetText("status_keys_saved");  // what the keyboard has now: said, not guessed
+    }
 }
 
 void CMainWnd::ShowDeviceRefused(const std::string& node) {

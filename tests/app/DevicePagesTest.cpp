@@ -53,6 +53,7 @@
 #include "ui/HeadlessBackend.h"
 #include "ui/HeadlessUser.h"
 #include "ui/ListUI.h"
+#include "ui/MenuWnd.h"
 #include "ui/OptionUI.h"
 #include "ui/ResourceManager.h"
 #include "ui/TabLayoutUI.h"
@@ -1221,7 +1222,9 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
               (std::vector<uint8_t>{0x30, 0xCD, 0x00}));
     keyboard->LoadProfile();
     EXPECT_EQ(codeOfA(), 0x30CD00u);
-    EXPECT_EQ(Find("str_test")->GetShownText(), "");
+    EXPECT_EQ(Find("str_test")->GetShownText(),
+              ui::CResourceManager::GetInstance().GetText("status_keys_saved"))
+        << "the status line confirms it";
     // Default puts the key's own function back into the panel.
     ASSERT_TRUE(user.Click("key_butt_keydefalut"));
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "A");
@@ -1303,6 +1306,13 @@ TEST_F(DevicePagesTest, AMacroRecordedWithTheHookPlaysFromAKeyAndGoesWithItsDele
     EXPECT_FALSE(backend_.keyHooked()) << "the hook goes with the recording";
     EXPECT_FALSE(backend_.HookKey({'C', true}));
     ASSERT_EQ(panel->stepCount(), 4u);
+    // One click on a step opens its menu (it took a double click).
+    auto* steps = dynamic_cast<ui::CListUI*>(keyboard->FindSubControl("macro_action_list"));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(backend_.openMenu(), nullptr);
+    ASSERT_TRUE(user.ClickControl(steps->GetItemAt(1)));
+    ASSERT_NE(backend_.openMenu(), nullptr) << "the step's menu";
+    backend_.openMenu()->Close();
     ASSERT_TRUE(click("macro_btn_save"));
     const std::vector<profiles::MacroEvent> saved = panel->Steps();
     EXPECT_EQ(saved[0].action, "down");
