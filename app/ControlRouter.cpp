@@ -200,10 +200,11 @@ void CControlRouter::Route(ui::TNotifyUI& msg) {
         OnItemSelect(msg);
     } else if ((msg.sType == ui::notify::kSetFocus || msg.sType == ui::notify::kKillFocus) &&
                Is(msg.pSender->GetName(), "keyset_keyboard_text_edit")) {
-        // The key field takes the next key pressed, whatever it is: the hook, while it has
-        // the focus.
-        window_.SendMessage(CMainWnd::kHookSwitch, msg.sType == ui::notify::kSetFocus ? 1 : 0,
-                            0);
+        // The key field takes the next key combination pressed, whatever it is: the hook,
+        // while it has the focus.
+        const bool focused = msg.sType == ui::notify::kSetFocus;
+        keys_.OnCaptureFocus(focused);
+        window_.SendMessage(CMainWnd::kHookSwitch, focused ? 1 : 0, 0);
     } else if (msg.sType == ui::notify::kKillFocus) {
         if (macros_.OnKillFocus(msg.pSender)) {
             return;
@@ -242,9 +243,9 @@ CZentrixUSBDevice* CControlRouter::CurrentPageOf(ui::CControlUI* control) {
                                                                                      : nullptr;
 }
 
-void CControlRouter::OnCapturedKey(uint32_t virtualKey) {
+void CControlRouter::OnCapturedKey(uint32_t virtualKey, bool down) {
     if (auto* keyboard = CurrentKeyboard()) {
-        keys_.OnCapturedKey(*keyboard, virtualKey);
+        keys_.OnCapturedKey(*keyboard, virtualKey, down);
     }
 }
 

@@ -32,7 +32,7 @@ class CControlRouter {
 
     void Route(ui::TNotifyUI& msg);
     // A key the hook captured for the key assignment panel (its virtual-key code).
-    void OnCapturedKey(uint32_t virtualKey);
+    void OnCapturedKey(uint32_t virtualKey, bool down);
     // A command of a menu other than the tray's (the macro step menu); false when it is none.
     bool OnMenuCommand(const std::string& name);
     CMacroPanelRouter& macros() { return macros_; }

@@ -115,9 +115,39 @@ bool CKeyPanelRouter::OnKillFocus(pages::CZentrixKeyboardDevice& keyboard, ui::C
     return false;
 }
 
-void CKeyPanelRouter::OnCapturedKey(pages::CZentrixKeyboardDevice& keyboard, uint32_t virtualKey) {
-    if (panels::CKeySetControlUI* panel = Panel(keyboard); panel != nullptr && position_ >= 0) {
-        panel->CaptureVirtualKey(static_cast<uint16_t>(virtualKey));
+void CKeyPanelRouter::OnCaptureFocus(bool focused) {
+    capture_.Reset();
+    if (ui::CControlUI* status = window_.GetPaintManager().FindControl("str_test")) {
+        status->SetResourceText(true);
+        status->SetText(focused ? "keyset_capture_status" : "");
+    }
+}
+
+void CKeyPanelRouter::OnCapturedKey(pages::CZentrixKeyboardDevice& keyboard, uint32_t virtualKey,
+                                    bool down) {
+    panels::CKeySetControlUI* panel = Panel(keyboard);
+    if (panel == nullptr || position_ < 0) {
+        return;
+    }
+    const KeyCapture::Result taken = capture_.Take(virtualKey, down);
+    switch (taken.outcome) {
+        case KeyCapture::Outcome::kWaiting:
+            return;
+        case KeyCapture::Outcome::kKey:
+            if (!panel->CaptureVirtualKey(taken.key)) {
+                return;  // a key the keyboard has no row for: still waiting for one
+            }
+            panel->SelectModifier(taken.modifier);  // the combination as pressed, or none
+            break;
+        case KeyCapture::Outcome::kCancelled:
+            break;
+        case KeyCapture::Outcome::kLeft:
+            window_.GetPaintManager().MoveFocus(true);
+            return;
+    }
+    // Taken or cancelled: the field lets go, and Enter applies what it shows.
+    if (ui::CControlUI* apply = panel->FindSubControl("key_butt_keysave")) {
+        window_.GetPaintManager().SetFocus(apply);
     }
 }
 

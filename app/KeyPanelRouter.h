@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "KeyCapture.h"
 #include "ui/UIDefs.h"
 
 namespace marlo::pages {
@@ -30,8 +31,12 @@ class CKeyPanelRouter {
     // An edit field of the panel lost the focus: a number outside its range is set to the
     // nearest one it takes (never stored as typed). False for another control.
     bool OnKillFocus(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender);
-    // The key captured in the panel's key field.
-    void OnCapturedKey(pages::CZentrixKeyboardDevice& keyboard, uint32_t virtualKey);
+    // The key field took the focus: a new combination is captured, and the status line says
+    // how to leave; `false` when it lost it.
+    void OnCaptureFocus(bool focused);
+    // A key going down or up while the key field captures: one combination is taken (then the
+    // focus moves to Apply), Escape cancels and Tab leaves.
+    void OnCapturedKey(pages::CZentrixKeyboardDevice& keyboard, uint32_t virtualKey, bool down);
     // The key open in the panel, -1 for none.
     int keyPosition() const { return position_; }
 
@@ -42,6 +47,7 @@ class CKeyPanelRouter {
 
     CMainWnd& window_;
     int position_ = -1;
+    KeyCapture capture_;
 };
 
 }  // namespace marlo::app

@@ -914,9 +914,7 @@ bool CMainWnd::HandleAwakeMessage(uint32_t message, uintptr_t wParam, intptr_t l
         if (const auto* record = MessagePayload<hook::LowLevelKeyRecord>()) {
             const bool down = record->message == hook::CDeviceHook::kWmKeyDown;
             if (index == 0) {
-                if (down) {
-                    router_->OnCapturedKey(record->vkCode);
-                }
+                router_->OnCapturedKey(record->vkCode, down);
             } else {
                 router_->macros().OnHookKey(index, record->vkCode, down);
             }

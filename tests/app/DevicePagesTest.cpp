@@ -1229,15 +1229,43 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
     ASSERT_TRUE(user.Click("key_butt_keydefalut"));
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "A");
 
-    // The key field captures the next key through the hook while it has the focus, and the
-    // key goes no further, except the lock keys (which are captured too).
+    // The key field captures one key combination through the hook while it has the focus (the
+    // status line says how to leave), the keys going no further except the lock keys; then it
+    // lets go and the focus is on Apply.
+    const auto modifier = [&](int option) {
+        return dynamic_cast<ui::COptionUI*>(
+                   Find(("key_ComBox_check_" + std::to_string(option)).c_str()))
+            ->IsSelected();
+    };
     ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
     EXPECT_TRUE(backend_.keyHooked());
+    EXPECT_EQ(Find("str_test")->GetShownText(),
+              ui::CResourceManager::GetInstance().GetText("keyset_capture_status"));
     EXPECT_FALSE(backend_.HookKey({0x14, true})) << "Caps Lock still toggles";
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "Caps Lock");
+    EXPECT_FALSE(backend_.keyHooked()) << "one key taken: the field lets go";
+    EXPECT_EQ(wnd_->GetPaintManager().GetFocus(), Find("key_butt_keysave"));
+    // Ctrl held, then B: the combination.
+    ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
+    EXPECT_TRUE(backend_.HookKey({0x11, true}));
+    EXPECT_TRUE(backend_.keyHooked()) << "a modifier alone waits for the key";
     EXPECT_TRUE(backend_.HookKey({0x42, true})) << "B is swallowed";
-    backend_.HookKey({0x42, false});
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "B");
+    EXPECT_TRUE(modifier(1)) << "with Ctrl";
+    // Escape cancels, Tab leaves: nothing changes, and nothing keeps the focus in the field.
+    for (const uint32_t key : {0x1Bu, 0x09u}) {
+        ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
+        EXPECT_TRUE(backend_.HookKey({key, true})) << key;
+        EXPECT_FALSE(backend_.keyHooked()) << key;
+        EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "B");
+        EXPECT_TRUE(modifier(1));
+        EXPECT_NE(wnd_->GetPaintManager().GetFocus(), Find("keyset_keyboard_text_edit"));
+    }
+    // B alone: no modifier.
+    ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
+    EXPECT_TRUE(backend_.HookKey({0x42, true}));
+    EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "B");
+    EXPECT_TRUE(modifier(0)) << "none";
     // A number out of its range is set to the nearest it takes when the field is left.
     ASSERT_TRUE(user.PickComboItem("keyset_function_combo", CategoryItem("2")));
     EXPECT_FALSE(backend_.keyHooked()) << "the hook goes with the focus";

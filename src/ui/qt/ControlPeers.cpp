@@ -159,7 +159,31 @@ ControlPeers::ControlPeers(CPaintManagerUI& manager, QWidget* host)
 }
 
 ControlPeers::~ControlPeers() {
+    if (!detached_) {
+        manager_.SetFocusGroups({});
+    }
+}
+
+void ControlPeers::Detach() {
+    if (detached_) {
+        return;
+    }
+    detached_ = true;
     manager_.SetFocusGroups({});
+    // A click or an edit still queued for a widget (a screen reader's press is queued) must not
+    // reach a control that is gone: the widgets stop answering and signalling.
+    host_->setEnabled(false);
+    for (const auto& [control, peer] : peers_) {
+        QObject::disconnect(peer, nullptr, nullptr, nullptr);
+        for (QObject* filter :
+             peer->findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (dynamic_cast<PeerInput*>(filter) != nullptr) {
+                peer->removeEventFilter(filter);
+            }
+        }
+    }
+    peers_.clear();
+    drawingOf_.clear();
 }
 
 void ControlPeers::Build() {

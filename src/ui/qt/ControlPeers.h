@@ -41,6 +41,9 @@ class ControlPeers {
     Place PlaceOf(CControlUI* control) const;
     // Re-applies sizes for another DPI.
     void Rescale();
+    // The window's control tree is going (the widgets go later): nothing reaches the controls
+    // or the manager any more, whatever the widgets are still sent.
+    void Detach();
 
   private:
     QWidget* MakePeer(CControlUI* control, QWidget* parent);
@@ -61,6 +64,7 @@ class ControlPeers {
     std::unordered_map<CControlUI*, QWidget*> peers_;
     std::unordered_map<CControlUI*, KeyDrawing*> drawingOf_;  // the keys of drawings
     bool mirroring_ = false;
+    bool detached_ = false;
 };
 
 }  // namespace marlo::ui

@@ -96,6 +96,7 @@ void QtBackend::WindowCreated(CWindowWnd* window) {
 
 void QtBackend::WindowDestroyed(CWindowWnd* window) {
     if (const auto it = windows_.find(window); it != windows_.end()) {
+        it->second->Detach();
         it->second->hide();
         it->second.release()->deleteLater();
         windows_.erase(it);

@@ -59,6 +59,13 @@ QPalette QtWindow::SkinPalette() {
 
 QtWindow::~QtWindow() = default;
 
+void QtWindow::Detach() {
+    if (peers_ != nullptr) {
+        peers_->Detach();
+    }
+    heading_ = nullptr;
+}
+
 void QtWindow::AttachTree(CPaintManagerUI* manager) {
     manager_ = manager;
     heading_ = nullptr;

@@ -29,6 +29,8 @@ class QtWindow : public QWidget {
 
     CWindowWnd* window() const { return window_; }
     void AttachTree(CPaintManagerUI* manager);
+    // The toolkit window's window and tree are going; this widget goes later.
+    void Detach();
     ControlPeers* peers() const { return peers_.get(); }
     CPaintManagerUI* manager() const { return manager_; }
     // Geometry, title, visibility from the toolkit window.
