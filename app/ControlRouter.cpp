@@ -217,10 +217,12 @@ void CControlRouter::Route(ui::TNotifyUI& msg) {
             keyboard != nullptr && PageOf(msg.pSender) == keyboard) {
             keys_.OnKillFocus(*keyboard, msg.pSender);
         }
-    } else if (msg.sType == ui::notify::kItemActivate || msg.sType == ui::notify::kItemClick) {
-        // A macro step's menu opens on one click (or Enter), not only on a double click.
+    } else if (msg.sType == ui::notify::kItemActivate || msg.sType == ui::notify::kItemClick ||
+               msg.sType == ui::notify::kMenu) {
+        // A macro step's menu opens on one click, Enter or the context-menu key, not only on a
+        // double click; from a key it opens at the step, not at the pointer.
         if (CZentrixUSBDevice* page = CurrentPageOf(msg.pSender)) {
-            macros_.OnItemActivate(*page, msg.pSender);
+            macros_.OnItemActivate(*page, msg.pSender, msg.sType != ui::notify::kItemClick);
         }
     }
     // Another tab or page: a recording whose panel went out of sight ends.
@@ -390,6 +392,11 @@ void CControlRouter::OnSelectChanged(ui::TNotifyUI& msg) {
     }
     if (auto* device = CurrentLitOf(msg.pSender);
         device != nullptr && lights_.OnSelectChanged(*device, msg.pSender)) {
+        return;
+    }
+    if (auto* keyboard = CurrentKeyboard(); keyboard != nullptr &&
+                                            PageOf(msg.pSender) == keyboard &&
+                                            keys_.OnSelectChanged(*keyboard, msg.pSender)) {
         return;
     }
     auto* option = dynamic_cast<ui::COptionUI*>(msg.pSender);

@@ -425,6 +425,7 @@ void CDeviceList::SwitchTransport(size_t slot) {
     }
     channel.SetConnected(true);
     device.SetReceiver(!leavingReceiver);
+    found.entry->SetLink(device.receiver());
     if (device.receiver()) {
         channel.SetMode(2);
         if (device.hasBattery()) {
@@ -569,6 +570,9 @@ void CDeviceList::ShowEntry(int index, bool visible, bool select) {
         return;
     }
     entry->SetVisible(visible);
+    if (visible && entry->GetDevice() != nullptr) {
+        entry->SetLink(entry->GetDevice()->receiver());
+    }
     if (select) {
         if (ui::CTabLayoutUI* pages = Tab(kDeviceSwitch)) {
             pages->SelectItem(entry->boundIndex());
@@ -585,6 +589,14 @@ void CDeviceList::ShowEntry(int index, bool visible, bool select) {
         entry->WakeFrame();  // its page shows: the picture takes the frame
     }
     CountVisible();
+}
+
+void CDeviceList::DescribeEntries() {
+    for (int i = 0; i < EntryCount(); ++i) {
+        if (CDeviceOptionUI* entry = Entry(i)) {
+            entry->Describe();
+        }
+    }
 }
 
 void CDeviceList::CountVisible() {

@@ -86,6 +86,8 @@ class CDeviceList {
     void SetUpKeyPanel(pages::CZentrixUSBDevice& device);
 
     void ShowEntry(int index, bool visible, bool select);
+    // Every entry says its device, link and state again (the language changed).
+    void DescribeEntries();
     void HideEntry(int index);
     struct Visible {
         bool found = false;

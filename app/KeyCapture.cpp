@@ -9,23 +9,27 @@ constexpr uint32_t kVkEscape = 0x1B;
 
 }  // namespace
 
-int KeyCapture::ModifierOption(uint32_t virtualKey) {
+uint8_t KeyCapture::ModifierBit(uint32_t virtualKey) {
     switch (virtualKey) {
-        case 0x11:
+        case 0x11:  // Ctrl, Shift and Alt that do not say their side: the left one
         case 0xA2:
-        case 0xA3:
-            return 1;  // Ctrl, left and right
+            return 0x01;
         case 0x10:
         case 0xA0:
-        case 0xA1:
-            return 2;  // Shift
+            return 0x02;
         case 0x12:
         case 0xA4:
-        case 0xA5:
-            return 3;  // Alt
+            return 0x04;
         case 0x5B:
+            return 0x08;
+        case 0xA3:
+            return 0x10;
+        case 0xA1:
+            return 0x20;
+        case 0xA5:
+            return 0x40;
         case 0x5C:
-            return 4;  // the Windows keys
+            return 0x80;
         default:
             return 0;
     }
@@ -33,23 +37,24 @@ int KeyCapture::ModifierOption(uint32_t virtualKey) {
 
 KeyCapture::Result KeyCapture::Take(uint32_t virtualKey, bool down) {
     Result result;
-    const int modifier = ModifierOption(virtualKey);
     if (down && (virtualKey == kVkEscape || virtualKey == kVkTab)) {
         result.outcome = virtualKey == kVkEscape ? Outcome::kCancelled : Outcome::kLeft;
         Reset();
         return result;
     }
-    if (modifier != 0) {
+    if (const uint8_t bit = ModifierBit(virtualKey); bit != 0) {
         if (down) {
-            modifier_ = modifier;
+            modifiers_ |= bit;
             held_ = virtualKey;
         } else if (held_ == virtualKey) {
-            // Let go with nothing else pressed: the modifier key itself.
+            // Let go with no other key pressed since: the modifier key itself, with the
+            // modifiers still held.
             result.outcome = Outcome::kKey;
             result.key = static_cast<uint16_t>(virtualKey);
+            result.modifiers = static_cast<uint8_t>(modifiers_ & ~bit);
             Reset();
-        } else if (modifier_ == modifier) {
-            modifier_ = 0;
+        } else {
+            modifiers_ = static_cast<uint8_t>(modifiers_ & ~bit);
         }
         return result;
     }
@@ -58,7 +63,7 @@ KeyCapture::Result KeyCapture::Take(uint32_t virtualKey, bool down) {
     }
     result.outcome = Outcome::kKey;
     result.key = static_cast<uint16_t>(virtualKey);
-    result.modifier = modifier_;
+    result.modifiers = modifiers_;
     Reset();
     return result;
 }

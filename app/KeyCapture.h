@@ -11,26 +11,28 @@ class KeyCapture {
   public:
     enum class Outcome {
         kWaiting,    // nothing yet (a modifier is held, or a key went up)
-        kKey,        // `key` with the modifier option `modifier`
+        kKey,        // `key` with the modifiers held, `modifiers`
         kCancelled,  // Escape: nothing is taken
         kLeft,       // Tab: nothing is taken, the focus moves on
     };
     struct Result {
         Outcome outcome = Outcome::kWaiting;
         uint16_t key = 0;
-        int modifier = 0;  // the panel's option: 0 none, 1 Ctrl, 2 Shift, 3 Alt, 4 Win
+        // The keyboard's modifier byte: Ctrl 0x01, Shift 0x02, Alt 0x04, Win 0x08 on the left,
+        // the same up by 4 on the right (a key that does not say which side is the left).
+        uint8_t modifiers = 0;
     };
 
     Result Take(uint32_t virtualKey, bool down);
     // A new capture (the field took the focus again).
     void Reset() { *this = KeyCapture(); }
 
-    // The panel's modifier option of a key; 0 for a key that is no modifier.
-    static int ModifierOption(uint32_t virtualKey);
+    // The modifier bit of a key; 0 for a key that is no modifier.
+    static uint8_t ModifierBit(uint32_t virtualKey);
 
   private:
-    int modifier_ = 0;
-    uint32_t held_ = 0;  // the modifier held last, while no other key went down
+    uint8_t modifiers_ = 0;  // the modifiers held
+    uint32_t held_ = 0;      // the modifier pressed last, while no other key went down
 };
 
 }  // namespace marlo::app

@@ -44,15 +44,18 @@ bool CKeyPanelRouter::OnClick(pages::CZentrixKeyboardDevice& keyboard, ui::CCont
     if (const auto position = CControlRouter::IndexAfter(name, "key_");
         position && *position < devices::kKeyPositions &&
         dynamic_cast<pages::CDeviceKeyButtonUI*>(sender) != nullptr) {
+        // A choice not applied to the key open now is not dropped unasked.
+        if (position_ >= 0 && *position != position_ && panel->HasUnappliedChoice() &&
+            window_.Confirm("keyset_unapplied") == 1) {
+            ApplyOpenKey(keyboard, *panel);
+        }
         OpenKey(keyboard, *panel, *position);
         return true;
     }
     const bool keyOpen = position_ >= 0;
     if (CControlRouter::Is(name, "key_butt_keysave")) {
         if (keyOpen) {
-            const KeyCode code = panel->Read();
-            keyboard.SetKeyAssignment(position_, code.Packed());
-            panel->Open(code);
+            ApplyOpenKey(keyboard, *panel);
         }
         return true;
     }
@@ -68,15 +71,32 @@ bool CKeyPanelRouter::OnClick(pages::CZentrixKeyboardDevice& keyboard, ui::CCont
         }
         return true;
     }
-    if (CControlRouter::Is(name, "key_butt_prosave")) {
-        if (keyOpen) {
-            keyboard.SetKeyAssignment(position_, panel->Read().Packed());
-        }
-        keyboard.SaveKeys(
-            [this](int macros, bool failed) { window_.ShowKeysWritten(macros, failed); });
-        return true;
-    }
     return false;
+}
+
+bool CKeyPanelRouter::OnSelectChanged(pages::CZentrixKeyboardDevice& keyboard,
+                                      ui::CControlUI* sender) {
+    panels::CKeySetControlUI* panel = Panel(keyboard);
+    if (panel == nullptr || sender == nullptr) {
+        return false;
+    }
+    const auto option =
+        CControlRouter::IndexAfter(sender->GetName(), panels::CKeySetControlUI::kModifierPrefix);
+    if (!option || *option > 4) {
+        return false;
+    }
+    panel->ModifierClicked(*option);
+    return true;
+}
+
+void CKeyPanelRouter::ApplyOpenKey(pages::CZentrixKeyboardDevice& keyboard,
+                                   panels::CKeySetControlUI& panel) {
+    // Applied is written: the key's function goes into the profile and to the keyboard at once,
+    // and the status line says when the keyboard has it.
+    const KeyCode code = panel.Read();
+    keyboard.SetKeyAssignment(position_, code.Packed());
+    panel.Open(code);
+    keyboard.SaveKeys([this](int macros, bool failed) { window_.ShowKeysWritten(macros, failed); });
 }
 
 bool CKeyPanelRouter::OnKillFocus(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender) {
@@ -137,7 +157,7 @@ void CKeyPanelRouter::OnCapturedKey(pages::CZentrixKeyboardDevice& keyboard, uin
             if (!panel->CaptureVirtualKey(taken.key)) {
                 return;  // a key the keyboard has no row for: still waiting for one
             }
-            panel->SelectModifier(taken.modifier);  // the combination as pressed, or none
+            panel->SetModifiers(taken.modifiers);  // the combination as pressed, or none
             break;
         case KeyCapture::Outcome::kCancelled:
             break;

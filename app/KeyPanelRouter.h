@@ -19,8 +19,9 @@ class CMainWnd;
 
 // The key assignment panel's rows on the keyboard's page: a key of the drawing ("key_" and
 // its position) opens in the panel, the category combo turns its pages, and the panel's
-// buttons store the edited code in the key list (Apply), show the key's default, go back to
-// what it was (Cancel), or save the profile and write the keys to the keyboard.
+// buttons apply the edited code (into the key list and the profile, and written to the
+// keyboard), show the key's default, or go back to what it was (Cancel). Opening another key
+// while a choice is not applied asks whether to apply it.
 class CKeyPanelRouter {
   public:
     explicit CKeyPanelRouter(CMainWnd& window) : window_(window) {}
@@ -28,6 +29,8 @@ class CKeyPanelRouter {
     // False for a control that is not one of the panel's.
     bool OnClick(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender);
     bool OnItemSelect(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender);
+    // A modifier toggle turned (None clears the others). False for another control.
+    bool OnSelectChanged(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender);
     // An edit field of the panel lost the focus: a number outside its range is set to the
     // nearest one it takes (never stored as typed). False for another control.
     bool OnKillFocus(pages::CZentrixKeyboardDevice& keyboard, ui::CControlUI* sender);
@@ -44,6 +47,7 @@ class CKeyPanelRouter {
     static panels::CKeySetControlUI* Panel(pages::CZentrixKeyboardDevice& keyboard);
     void OpenKey(pages::CZentrixKeyboardDevice& keyboard, panels::CKeySetControlUI& panel,
                  int position);
+    void ApplyOpenKey(pages::CZentrixKeyboardDevice& keyboard, panels::CKeySetControlUI& panel);
 
     CMainWnd& window_;
     int position_ = -1;

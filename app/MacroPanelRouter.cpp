@@ -234,7 +234,8 @@ bool CMacroPanelRouter::OnItemSelect(pages::CZentrixUSBDevice& device, ui::CCont
     return true;
 }
 
-bool CMacroPanelRouter::OnItemActivate(pages::CZentrixUSBDevice& device, ui::CControlUI* sender) {
+bool CMacroPanelRouter::OnItemActivate(pages::CZentrixUSBDevice& device, ui::CControlUI* sender,
+                                       bool byKey) {
     CMacroControlUI* panel = Panel(device);
     ui::CControlUI* steps = panel != nullptr ? panel->FindSubControl("macro_action_list") : nullptr;
     if (steps == nullptr || sender == nullptr ||
@@ -243,7 +244,8 @@ bool CMacroPanelRouter::OnItemActivate(pages::CZentrixUSBDevice& device, ui::CCo
     }
     menu_ = std::make_unique<ui::CMenuWnd>();
     menu_->Init(window_.GetHWND(), "xml/Menus/macro_action_menu.xml", 0, 0,
-                ui::CMenuWnd::kAlignLeft | ui::CMenuWnd::kAlignTop | ui::CMenuWnd::kAtPointer);
+                ui::CMenuWnd::kAlignLeft | ui::CMenuWnd::kAlignTop |
+                    (byKey ? ui::CMenuWnd::kAtFocus : ui::CMenuWnd::kAtPointer));
     return true;
 }
 

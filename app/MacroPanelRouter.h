@@ -31,7 +31,8 @@ class CMacroPanelRouter {
     // False for a control that is not one of the panel's.
     bool OnClick(pages::CZentrixUSBDevice& device, ui::CControlUI* sender);
     bool OnItemSelect(pages::CZentrixUSBDevice& device, ui::CControlUI* sender);
-    bool OnItemActivate(pages::CZentrixUSBDevice& device, ui::CControlUI* sender);
+    // A step of the list: its menu opens, at the pointer or (`byKey`) at the step.
+    bool OnItemActivate(pages::CZentrixUSBDevice& device, ui::CControlUI* sender, bool byKey);
     bool OnKillFocus(ui::CControlUI* sender);
     // A command of the step menu; false for another menu's.
     bool OnMenuCommand(pages::CZentrixUSBDevice* device, const std::string& name);

@@ -346,6 +346,9 @@ void CMainWnd::ApplyLanguage(int index) {
         LanguageSettings::SaveLanguage(*id);
     }
     ShowRefusedNodes();
+    if (devices_ != nullptr) {
+        devices_->DescribeEntries();
+    }
     if (ui::CControlUI* root = manager_.GetRoot()) {
         root->Invalidate();
     }
@@ -444,6 +447,11 @@ uint32_t CMainWnd::Ask(const std::string& textId, bool withCancel) {
         withCancel ? CMsgWnd::Buttons::kDestructiveQuestion : CMsgWnd::Buttons::kConfirmOnly;
     return CMsgWnd::ShowMessage(this, "", textId, manager_.GetDPI(), true,
                                 static_cast<int>(buttons));
+}
+
+uint32_t CMainWnd::Confirm(const std::string& textId) {
+    return CMsgWnd::ShowMessage(this, "", textId, manager_.GetDPI(), true,
+                                static_cast<int>(CMsgWnd::Buttons::kConfirmAndCancel));
 }
 
 void CMainWnd::ScheduleProfileSwitch() {

@@ -174,6 +174,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     // Asks with the message box; 1 when the person goes ahead. A question with a cancel button
     // destroys something: cancel is its default.
     uint32_t Ask(const std::string& textId, bool withCancel);
+    // Asks a question that destroys nothing: OK (the default) gives 1, Cancel 0.
+    uint32_t Confirm(const std::string& textId);
     // Starts the profile switch of the current device (timer 1055).
     void ScheduleProfileSwitch();
     bool awake() const { return awake_; }

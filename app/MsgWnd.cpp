@@ -79,6 +79,8 @@ std::unique_ptr<CMsgWnd> CMsgWnd::Prepare(ui::CWindowWnd* parent, const std::str
             confirm->SetAttribute("bkcolor", kDestructiveColour);
             cancel->SetAttribute("bkcolor", kDefaultColour);
             pm.SetFocus(cancel);
+        } else if (confirm->IsVisible()) {
+            pm.SetFocus(confirm);  // a notice or a harmless question: Enter says yes
         }
     }
     box->CenterWindow();

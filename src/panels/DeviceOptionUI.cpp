@@ -5,6 +5,7 @@
 #include "platform/DebugOutput.h"
 #include "ui/OptionUI.h"
 #include "ui/PaintManagerUI.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowWnd.h"
 
 namespace marlo::panels {
@@ -148,6 +149,27 @@ void CDeviceOptionUI::SetGroup(const std::string& group) {
 void CDeviceOptionUI::SetName(const std::string& text) {
     if (ui::CControlUI* name = FindSubControl("device_select_name")) {
         name->SetText(text);
+    }
+}
+
+void CDeviceOptionUI::SetLink(bool receiver) {
+    receiver_ = receiver;
+    Describe();
+}
+
+void CDeviceOptionUI::Describe() {
+    const ui::CControlUI* name = FindSubControl("device_select_name");
+    ui::COptionUI* button = SelectButton();
+    if (name == nullptr || button == nullptr) {
+        return;
+    }
+    const ui::CResourceManager& texts = ui::CResourceManager::GetInstance();
+    const std::string description =
+        name->GetShownText() + ", " +
+        texts.FindText(receiver_ ? "entry_receiver" : "entry_wired").value_or("") + ", " +
+        texts.FindText("entry_connected").value_or("");
+    if (button->GetToolTip() != description) {
+        button->SetToolTip(description);
     }
 }
 

@@ -58,6 +58,11 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     int powerIndex() const { return powerIndex_; }
     void SetGroup(const std::string& group);
     void SetName(const std::string& text);
+    // How the device is linked (by cable, or by its receiver): with its name, the entry's
+    // tooltip and what a screen reader says, "Keyboard, wired, connected". Describe says it
+    // again in the language now.
+    void SetLink(bool receiver);
+    void Describe();
     void SetVisible(bool visible) override;
     bool IsVisibleFlag() const { return visibleFlag_; }
     void LinkDevice(pages::CZentrixUSBDevice* device, int entryIndex);
@@ -75,6 +80,7 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
     void StartTimer(uint32_t id, uint32_t ms);
 
   private:
+    bool receiver_ = false;
     ui::COptionUI* SelectButton();
     ui::COptionUI* SynchroButton();
     void SendEntryMessage(bool show);

@@ -92,23 +92,10 @@ void KeyAssignmentCodec::Show(KeyCode code, KeySetState& state) const {
 }
 
 void KeyAssignmentCodec::ShowKeyboardKey(KeyCode code, KeySetState& state) const {
+    // Any combination of modifiers, with a key or alone (a modifier key is its own bit).
     const auto keys = Tables::Keyboard();
     state.category = 6;
-    if (code.value1 > 128) {
-        Select(Tables::Shortcuts(), code, state.shortcut);
-        state.category = 11;
-        return;
-    }
-    if (code.value1 != 0) {
-        // Left and right of a modifier are the same option: Ctrl 1, Shift 2, Alt 3, Win 4.
-        state.modifier = -1;
-        for (size_t r = 0; r < Tables::kModifierRows; ++r) {
-            if (keys[r].code.value1 == code.value1) {
-                state.modifier = static_cast<int>((r + 1) % 5 + (r + 1) / 5);
-                break;
-            }
-        }
-    }
+    state.modifiers = code.value1;
     state.keyboardRow = -1;
     for (size_t r = Tables::kModifierRows; r < keys.size(); ++r) {
         if (keys[r].code.type == 0x20 && keys[r].code.value1 == 0 &&
@@ -117,9 +104,21 @@ void KeyAssignmentCodec::ShowKeyboardKey(KeyCode code, KeySetState& state) const
             break;
         }
     }
-    if (code.value1 == 0) {
-        state.modifier = state.keyboardRow >= 0 ? 0 : -1;
+}
+
+int KeyAssignmentCodec::ModifierToggles(uint8_t modifiers) {
+    return (modifiers | modifiers >> 4) & 0x0F;
+}
+
+uint8_t KeyAssignmentCodec::ModifierByte(int toggles, uint8_t before) {
+    int byte = 0;
+    for (int bit = 1; bit <= 8; bit <<= 1) {
+        if ((toggles & bit) != 0) {
+            const bool rightOnly = (before & bit << 4) != 0 && (before & bit) == 0;
+            byte |= rightOnly ? bit << 4 : bit;
+        }
     }
+    return Byte(byte);
 }
 
 KeyCode KeyAssignmentCodec::RowOrOpened(std::span<const KeyFunctionRow> table, int row) const {
@@ -161,19 +160,17 @@ KeyCode KeyAssignmentCodec::Read(const KeySetState& s) const {
 }
 
 KeyCode KeyAssignmentCodec::ReadKeyboardKey(const KeySetState& s) const {
-    // The left-hand modifier of the option: Ctrl 0x01, Shift 0x02, Alt 0x04, Win 0x08.
-    const uint8_t modifier = s.modifier >= 1 && s.modifier <= 4 ? Byte(1 << (s.modifier - 1)) : 0;
     const auto keys = Tables::Keyboard();
     if (s.keyboardRow < 0 || static_cast<size_t>(s.keyboardRow) >= keys.size()) {
-        return {0x20, modifier, 0};
+        return {0x20, s.modifiers, 0};
     }
     KeyCode code = keys[static_cast<size_t>(s.keyboardRow)].code;
     if (code.type != 0x20) {
         return code;  // a media, system or device key: its own code, which has no modifier
     }
-    // A captured modifier key keeps its own bit beside the option's (it is the key).
+    // A captured modifier key keeps its own bit beside the others (it is the key).
     const bool modifierKey = static_cast<size_t>(s.keyboardRow) < Tables::kModifierRows;
-    code.value1 = Byte((modifierKey ? code.value1 : 0) | modifier);
+    code.value1 = Byte((modifierKey ? code.value1 : 0) | s.modifiers);
     return code;
 }
 

@@ -14,7 +14,8 @@ struct KeySetState {
     int dpi = -1;                                                // 4
     int fireInterval = 0, fireCount = 0;                         // 5
     int keyboardRow = -1;  // 6: the captured key's row of the keyboard table, -1 for none
-    int modifier = -1;     // 6: option 0 (none) to 4 (Win), -1 for none selected
+    uint8_t modifiers = 0;  // 6: the keyboard's modifier byte (Ctrl 0x01, Shift 0x02, Alt 0x04,
+                            // Win 0x08 on the left, the same four bits up by 4 on the right)
     int media = -1;        // 7
     int system = -1;       // 8
     int macro = -1, runMode = -1, repeat = 0;                    // 9
@@ -32,6 +33,12 @@ class KeyAssignmentCodec {
     static constexpr uint8_t kTypeMacroRepeat = 0x71;  // 'q': run mode 4, a repeat count
 
     KeyAssignmentCodec(KeyCode opened, int macroCount) : opened_(opened), macros_(macroCount) {}
+
+    // The panel shows a modifier once, left or right: Ctrl 1, Shift 2, Alt 4, Win 8.
+    static int ModifierToggles(uint8_t modifiers);
+    // The modifier byte of the toggles; a modifier that `before` had on the right only stays
+    // on the right, every other one is the left-hand one.
+    static uint8_t ModifierByte(int toggles, uint8_t before);
 
     // Into `state`; a code that matches no row of its table leaves that combo as it was. The
     // code Read would give for the shown state may differ only where Show corrects it (a key

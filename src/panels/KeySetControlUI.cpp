@@ -89,6 +89,7 @@ void CKeySetControlUI::Open(KeyCode code) {
     KeySetState state = State();
     codec.Show(code, state);
     Apply(state);
+    baseline_ = Read();
 }
 
 void CKeySetControlUI::Show(KeyCode code) {
@@ -118,7 +119,7 @@ KeySetState CKeySetControlUI::State() const {
     s.fireInterval = EditNumber("keyset_mousefire_interval_edit");
     s.fireCount = EditNumber("keyset_mousefire_num_edit");
     s.keyboardRow = keyboardRow_;
-    s.modifier = SelectedModifier();
+    s.modifiers = Modifiers();
     s.media = Selected(Combo("keyset_media_combo"));
     s.system = Selected(Combo("keyset_system_combo"));
     s.macro = Selected(Combo("keyset_macro_combo"));
@@ -155,7 +156,7 @@ void CKeySetControlUI::Apply(const KeySetState& s) {
                                              .value_or(keys[static_cast<size_t>(keyboardRow_)].name)
                                        : "");
     }
-    SelectModifier(s.modifier);
+    SetModifiers(s.modifiers);
     select("keyset_media_combo", s.media);
     select("keyset_system_combo", s.system);
     select("keyset_macro_combo", s.macro);
@@ -189,9 +190,6 @@ bool CKeySetControlUI::CaptureVirtualKey(uint16_t virtualKey) {
     }
     KeySetState state = State();
     state.keyboardRow = static_cast<int>(*row);
-    if (state.modifier < 0) {
-        state.modifier = 0;
-    }
     state.category = 6;
     Apply(state);
     return true;
@@ -205,24 +203,47 @@ void CKeySetControlUI::EnableButtons(bool enable) {
     }
 }
 
-void CKeySetControlUI::SelectModifier(int option) {
-    for (int i = 0; i <= 4; ++i) {
-        if (auto* box = dynamic_cast<ui::COptionUI*>(
-                FindSubControl(kModifierPrefix + std::to_string(i)))) {
-            box->Selected(i == option, false);
+ui::COptionUI* CKeySetControlUI::ModifierOption(int option) const {
+    return dynamic_cast<ui::COptionUI*>(const_cast<CKeySetControlUI*>(this)->FindSubControl(
+        kModifierPrefix + std::to_string(option)));
+}
+
+int CKeySetControlUI::CheckedModifierToggles() const {
+    int toggles = 0;
+    for (int option = 1; option <= 4; ++option) {
+        if (const ui::COptionUI* box = ModifierOption(option);
+            box != nullptr && box->IsSelected()) {
+            toggles |= 1 << (option - 1);
         }
+    }
+    return toggles;
+}
+
+void CKeySetControlUI::SetModifiers(uint8_t modifiers) {
+    shownModifiers_ = modifiers;
+    const int toggles = KeyAssignmentCodec::ModifierToggles(modifiers);
+    for (int option = 1; option <= 4; ++option) {
+        if (ui::COptionUI* box = ModifierOption(option)) {
+            box->Selected((toggles & 1 << (option - 1)) != 0, false);
+        }
+    }
+    if (ui::COptionUI* none = ModifierOption(0)) {
+        none->Selected(toggles == 0, false);
     }
 }
 
-int CKeySetControlUI::SelectedModifier() const {
-    for (int i = 0; i <= 4; ++i) {
-        if (auto* box = dynamic_cast<ui::COptionUI*>(const_cast<CKeySetControlUI*>(this)->FindSubControl(
-                kModifierPrefix + std::to_string(i)));
-            box != nullptr && box->IsSelected()) {
-            return i;
-        }
+uint8_t CKeySetControlUI::Modifiers() const {
+    return KeyAssignmentCodec::ModifierByte(CheckedModifierToggles(), shownModifiers_);
+}
+
+void CKeySetControlUI::ModifierClicked(int option) {
+    if (option == 0) {
+        SetModifiers(0);
+        return;
     }
-    return -1;
+    if (ui::COptionUI* none = ModifierOption(0)) {
+        none->Selected(CheckedModifierToggles() == 0, false);
+    }
 }
 
 }  // namespace marlo::panels

@@ -38,6 +38,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     // A key is opened: its code is shown and remembered as the one it was opened with.
     void Open(KeyCode code);
     KeyCode opened() const { return opened_; }
+    // The controls say something else than when the key was opened (a choice not applied).
+    bool HasUnappliedChoice() const { return Read() != baseline_; }
     void Show(KeyCode code);
     KeyCode Read() const;
     // The category chosen in the combo: its page follows.
@@ -47,8 +49,12 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     bool CaptureVirtualKey(uint16_t virtualKey);
 
     void EnableButtons(bool enable);
-    void SelectModifier(int option);
-    int SelectedModifier() const;
+    // The modifiers with the key: toggles Ctrl, Shift, Alt and Win ("key_ComBox_check_" 1-4),
+    // any together, and None (0), shown when no other is.
+    void SetModifiers(uint8_t modifiers);
+    uint8_t Modifiers() const;
+    // A modifier toggle was clicked (it has turned itself): None clears the others.
+    void ModifierClicked(int option);
 
   private:
     ui::CComboUI* Combo(const char* name) const;
@@ -58,7 +64,12 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     int EditNumber(const char* name) const;
     void SetEditNumber(const char* name, int value);
 
+    ui::COptionUI* ModifierOption(int option) const;
+    int CheckedModifierToggles() const;
+
     KeyCode opened_;
+    KeyCode baseline_;            // what the controls read right after the key was opened
+    uint8_t shownModifiers_ = 0;  // the modifier byte last shown: its right-hand bits stay
     int deviceKind_ = 0;
     uintptr_t mainWindow_ = 0;
     int page_ = 0;

@@ -28,7 +28,8 @@ class CMenuWnd {
         kAlignTop = 1 << 2,
         kAlignRight = 1 << 3,
         kAlignBottom = 1 << 4,
-        kAtPointer = 1 << 5  // at the pointer instead of x, y
+        kAtPointer = 1 << 5,  // at the pointer instead of x, y
+        kAtFocus = 1 << 6     // below the control with the keyboard focus (opened by a key)
     };
 
     struct Item {

@@ -47,6 +47,8 @@ inline constexpr const char* kWindowSize = "windowsize";
 inline constexpr const char* kTimer = "timer";
 inline constexpr const char* kDropDown = "dropdown";
 inline constexpr const char* kTabSelect = "tabselect";
+// The context-menu key (or Shift+F10) on the focused control: its menu, if it has one.
+inline constexpr const char* kMenu = "menu";
 }  // namespace notify
 
 // One notification from a control to the notifiers of its window.
@@ -86,6 +88,7 @@ inline constexpr uint32_t kVkUp = 0x26;
 inline constexpr uint32_t kVkRight = 0x27;
 inline constexpr uint32_t kVkDown = 0x28;
 inline constexpr uint32_t kVkDelete = 0x2E;
+inline constexpr uint32_t kVkApps = 0x5D;  // the context-menu key
 
 // "#FF202020" or "0xFF202020" as ARGB; nothing parsed gives `fallback`.
 uint32_t ParseColor(const std::string& text, uint32_t fallback = 0);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "ui/ControlUI.h"
+#include "ui/ListItem.h"
 
 namespace marlo::ui {
 
@@ -68,13 +69,26 @@ bool WindowImplBase::OnKeyDown(uint32_t key, bool shift) {
             return true;
         case kVkReturn:
         case kVkSpace: {
-            auto* button = dynamic_cast<CButtonUI*>(manager_.GetFocus());
+            CControlUI* focus = manager_.GetFocus();
+            if (focus != nullptr && key == kVkReturn && dynamic_cast<IListItemUI*>(focus) &&
+                focus->IsVisible() && focus->IsEnabled()) {
+                TEventUI event{UiEventType::kKeyDown, kVkReturn};
+                focus->DoEvent(event);  // an item of a list: activated, as by a double click
+                return true;
+            }
+            auto* button = dynamic_cast<CButtonUI*>(focus);
             if (button == nullptr || !button->IsVisible() || !button->IsEnabled()) {
                 return false;
             }
             button->Activate();
             return true;
         }
+        case kVkApps:
+            if (CControlUI* focus = manager_.GetFocus(); focus != nullptr && focus->IsVisible()) {
+                manager_.SendNotify(focus, notify::kMenu);
+                return true;
+            }
+            return false;
         case kVkEscape:
             return OnEscape();
         case kVkLeft:

@@ -411,12 +411,22 @@ TEST_F(DevicePagesTest, TheKeyboardMovesBetweenItsReceiverAndItsCable) {
     EXPECT_FALSE(EntryOf(keyboard)->IsVisibleFlag()) << "shown once the link check answers";
     ASSERT_TRUE(RunUntil([&] { return EntryOf(keyboard)->IsVisibleFlag(); }));
     EXPECT_TRUE(RunUntil([&] { return keyboard->readsAfterConnect() == 1; }));
+    // The entry says what it is, how it is linked and that it is there (its tooltip, and what
+    // a screen reader says).
+    const auto described = [&] {
+        return EntryOf(keyboard)->FindSubControl("device_select")->GetShownToolTip();
+    };
+    const std::string name =
+        EntryOf(keyboard)->FindSubControl("device_select_name")->GetShownText();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(described(), name + ", by receiver, connected");
 
     Plug("keyboard");
     ASSERT_TRUE(RunUntil([&] { return !keyboard->receiver(); })) << "to the cable";
     EXPECT_TRUE(keyboard->IsConnected());
     EXPECT_TRUE(RunUntil([&] { return keyboard->readsAfterConnect() == 2; }))
         << "read again on the cable";
+    EXPECT_EQ(described(), name + ", wired, connected");
     EXPECT_EQ(Only(CDeviceList::kKeyboard), keyboard);
 
     ASSERT_TRUE(server_.Unplug("keyboard"));
@@ -1209,17 +1219,18 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
         return 0u;
     };
     EXPECT_EQ(codeOfA(), 0x30CD00u);
-    // Saved: in the profile and in the keyboard's table, at A's slot.
-    ASSERT_TRUE(user.Click("key_butt_prosave"));
+    // Applied is written: in the profile and in the keyboard's table, at A's slot.
     ASSERT_TRUE(Settle(keyboard));
     std::vector<uint8_t> table;
-    server_.WithDevice("keyboard", [&](sim::SimDevice& d) {
-        table = dynamic_cast<sim::KeyboardDevice&>(d).model().keyBlock();
-    });
     const size_t slot = keyboard->positionMap().SlotOf(kA);
-    EXPECT_EQ((std::vector<uint8_t>(table.begin() + static_cast<long>(slot * 3),
-                                    table.begin() + static_cast<long>(slot * 3 + 3))),
-              (std::vector<uint8_t>{0x30, 0xCD, 0x00}));
+    const auto codeAtA = [&] {
+        server_.WithDevice("keyboard", [&](sim::SimDevice& d) {
+            table = dynamic_cast<sim::KeyboardDevice&>(d).model().keyBlock();
+        });
+        return std::vector<uint8_t>(table.begin() + static_cast<long>(slot * 3),
+                                    table.begin() + static_cast<long>(slot * 3 + 3));
+    };
+    EXPECT_EQ(codeAtA(), (std::vector<uint8_t>{0x30, 0xCD, 0x00}));
     keyboard->LoadProfile();
     EXPECT_EQ(codeOfA(), 0x30CD00u);
     EXPECT_EQ(Find("str_test")->GetShownText(),
@@ -1245,13 +1256,17 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "Caps Lock");
     EXPECT_FALSE(backend_.keyHooked()) << "one key taken: the field lets go";
     EXPECT_EQ(wnd_->GetPaintManager().GetFocus(), Find("key_butt_keysave"));
-    // Ctrl held, then B: the combination.
+    // Ctrl and Shift held, then B: the combination.
     ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
     EXPECT_TRUE(backend_.HookKey({0x11, true}));
-    EXPECT_TRUE(backend_.keyHooked()) << "a modifier alone waits for the key";
+    EXPECT_TRUE(backend_.HookKey({0x10, true}));
+    EXPECT_TRUE(backend_.keyHooked()) << "modifiers alone wait for the key";
     EXPECT_TRUE(backend_.HookKey({0x42, true})) << "B is swallowed";
     EXPECT_EQ(Find("keyset_keyboard_text_edit")->GetText(), "B");
-    EXPECT_TRUE(modifier(1)) << "with Ctrl";
+    EXPECT_TRUE(modifier(1) && modifier(2)) << "with Ctrl and Shift";
+    EXPECT_FALSE(modifier(0) || modifier(3) || modifier(4));
+    ASSERT_TRUE(user.Click("key_ComBox_check_2"));
+    EXPECT_TRUE(modifier(1) && !modifier(2)) << "a toggle turns one modifier off";
     // Escape cancels, Tab leaves: nothing changes, and nothing keeps the focus in the field.
     for (const uint32_t key : {0x1Bu, 0x09u}) {
         ASSERT_TRUE(user.Focus("keyset_keyboard_text_edit"));
@@ -1275,15 +1290,37 @@ TEST_F(DevicePagesTest, AKeyOfTheDrawingOpensInTheKeyPanelAndItsNewFunctionReach
         EXPECT_EQ(Find("keyset_mouseswing_num_edit")->GetText(), kept) << typed;
     }
     ASSERT_TRUE(user.PickComboItem("keyset_function_combo", 0));  // back to the key
-    ASSERT_TRUE(user.Click("key_butt_prosave"));
+    ASSERT_TRUE(user.Click("key_butt_keysave"));
     ASSERT_TRUE(Settle(keyboard));
-    server_.WithDevice("keyboard", [&](sim::SimDevice& d) {
-        table = dynamic_cast<sim::KeyboardDevice&>(d).model().keyBlock();
-    });
-    EXPECT_EQ((std::vector<uint8_t>(table.begin() + static_cast<long>(slot * 3),
-                                    table.begin() + static_cast<long>(slot * 3 + 3))),
-              (std::vector<uint8_t>{0x20, 0x00, 0x05}))
-        << "B at A's slot";
+    EXPECT_EQ(codeAtA(), (std::vector<uint8_t>{0x20, 0x00, 0x05})) << "B at A's slot";
+
+    // Ctrl+Alt+Win with B, not applied, and another key clicked: the panel asks. Cancel drops
+    // the choice, OK applies it (and writes it) before the other key opens.
+    for (const bool apply : {false, true}) {
+        ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA)));
+        for (const char* toggle :
+             {"key_ComBox_check_1", "key_ComBox_check_3", "key_ComBox_check_4"}) {
+            ASSERT_TRUE(user.Click(toggle));
+        }
+        EXPECT_FALSE(modifier(0)) << "None goes when a modifier is on";
+        std::string said;
+        AnswerMessageBox(said, apply ? "confirm_btn" : "cancel_btn");
+        ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA + 1)));
+        EXPECT_EQ(said, ui::CResourceManager::GetInstance().GetText("keyset_unapplied"));
+        EXPECT_TRUE(keyboard->KeyButton(kA + 1)->IsSelected()) << apply;
+        ASSERT_TRUE(Settle(keyboard));
+        EXPECT_EQ(codeAtA(),
+                  (std::vector<uint8_t>{0x20, static_cast<uint8_t>(apply ? 0x0D : 0x00), 0x05}))
+            << apply;
+    }
+    // Nothing changed: another key opens without a question; None clears the modifiers.
+    ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA)));
+    ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA + 1)));
+    EXPECT_EQ(ui::CWindowWnd::FindWindow("MsgWnd"), nullptr);
+    ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kA)));
+    ASSERT_TRUE(user.Click("key_ComBox_check_0"));
+    EXPECT_TRUE(modifier(0));
+    EXPECT_FALSE(modifier(1) || modifier(3) || modifier(4));
 }
 
 }  // namespace
@@ -1340,7 +1377,17 @@ TEST_F(DevicePagesTest, AMacroRecordedWithTheHookPlaysFromAKeyAndGoesWithItsDele
     ASSERT_EQ(backend_.openMenu(), nullptr);
     ASSERT_TRUE(user.ClickControl(steps->GetItemAt(1)));
     ASSERT_NE(backend_.openMenu(), nullptr) << "the step's menu";
+    EXPECT_NE(backend_.openMenu()->alignment() & ui::CMenuWnd::kAtPointer, 0u);
     backend_.openMenu()->Close();
+    // From the keyboard: the context-menu key (Shift+F10 comes as the same) or Enter on the
+    // focused step opens it at the step.
+    for (const uint32_t key : {ui::kVkApps, ui::kVkReturn}) {
+        steps->GetItemAt(2)->SetFocus();
+        ASSERT_TRUE(user.PressWindowKey(key));
+        ASSERT_NE(backend_.openMenu(), nullptr) << key;
+        EXPECT_NE(backend_.openMenu()->alignment() & ui::CMenuWnd::kAtFocus, 0u);
+        backend_.openMenu()->Close();
+    }
     ASSERT_TRUE(click("macro_btn_save"));
     const std::vector<profiles::MacroEvent> saved = panel->Steps();
     EXPECT_EQ(saved[0].action, "down");
@@ -1360,7 +1407,7 @@ TEST_F(DevicePagesTest, AMacroRecordedWithTheHookPlaysFromAKeyAndGoesWithItsDele
     ASSERT_TRUE(user.ClickControl(keyboard->KeyButton(kF6)));
     ASSERT_TRUE(user.PickComboItem("keyset_function_combo", CategoryItem("9")));
     ASSERT_TRUE(user.PickComboItem("keyset_macro_combo", 0));
-    ASSERT_TRUE(user.Click("key_butt_prosave"));
+    ASSERT_TRUE(user.Click("key_butt_keysave"));
     ASSERT_TRUE(Settle(keyboard));
     std::vector<uint8_t> memory;
     server_.WithDevice("keyboard", [&](sim::SimDevice& d) {

@@ -88,10 +88,11 @@ TEST_F(MsgWndTest, EscapeAnswersNoAndTheKeyboardReachesTheButtons) {
         return CMsgWnd::ShowMessage(nullptr, "", "x", 96, true, 1);
     };
     EXPECT_EQ(byKeys({{ui::kVkEscape, false}}), 0u);
-    // The close button, then the confirm button: Enter confirms.
-    EXPECT_EQ(byKeys({{ui::kVkTab, false}, {ui::kVkTab, false}, {ui::kVkReturn, false}}), 1u);
-    // Back from the close button to the cancel button.
-    EXPECT_EQ(byKeys({{ui::kVkTab, false}, {ui::kVkTab, true}, {ui::kVkSpace, false}}), 0u);
+    // A question that destroys nothing has OK as its default: Enter confirms.
+    EXPECT_EQ(byKeys({{ui::kVkReturn, false}}), 1u);
+    // On to the cancel button, and back.
+    EXPECT_EQ(byKeys({{ui::kVkTab, false}, {ui::kVkSpace, false}}), 0u);
+    EXPECT_EQ(byKeys({{ui::kVkTab, false}, {ui::kVkTab, true}, {ui::kVkReturn, false}}), 1u);
 }
 
 // A question that destroys something (delete, factory settings) answers no to Enter and Space:

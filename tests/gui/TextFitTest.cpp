@@ -289,8 +289,8 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage) {
         MeasureWindow(music, "MusicWnd", language + " music", found);
 
         // The longest messages and the notice with its box, each measured while it runs.
-        for (const char* text :
-             {"message_text_38", "message_no_desktop_settings", "message_text_37"}) {
+        for (const char* text : {"message_text_38", "message_no_desktop_settings",
+                                 "keyset_unapplied", "message_text_37"}) {
             backend.loop().Post([&, text] {
                 auto* box = dynamic_cast<marlo::ui::WindowImplBase*>(
                     marlo::ui::CWindowWnd::FindWindow("MsgWnd"));

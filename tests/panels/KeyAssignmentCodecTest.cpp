@@ -63,14 +63,14 @@ TEST(KeyAssignmentCodecTest, TheEdgeCasesOfEachDirection) {
     s.moveSpeed = 7;
     s.moveCount = 10;
     EXPECT_EQ(codec.Read(s), (KeyCode{0x11, 0x37, 0x0A}));
-    // Right Ctrl + A: the Ctrl option and the key A.
+    // Right Ctrl + A: Ctrl and the key A, read back on the right.
     shown = {};
     codec.Show({0x20, 0x10, 0x04}, shown);
     EXPECT_EQ(shown.category, 6);
-    EXPECT_EQ(shown.modifier, 1);
+    EXPECT_EQ(KeyAssignmentCodec::ModifierToggles(shown.modifiers), 1) << "Ctrl";
     EXPECT_STREQ(Tables::Keyboard()[static_cast<size_t>(shown.keyboardRow)].name,
                  "keyboard_key_A");
-    EXPECT_EQ(codec.Read(shown), (KeyCode{0x20, 0x01, 0x04})) << "the left-hand bit";
+    EXPECT_EQ(codec.Read(shown), (KeyCode{0x20, 0x10, 0x04}));
     // The code the panel was opened with shows no category.
     shown = {};
     shown.category = 7;
@@ -93,10 +93,23 @@ TEST(KeyAssignmentCodecTest, TablesMacrosAndKeysBothWays) {
     };
     // Each code shows in its category and reads back the same.
     const Case cases[] = {
-        {{0x10, 0x04, 0x00}, 1}, {{0x13, 0x02, 0x00}, 4}, {{0x14, 0x32, 0x05}, 5},
-        {{0x30, 0xE2, 0x00}, 7}, {{0x40, 0x04, 0x00}, 8}, {{0x70, 0x01, 0x02}, 9},
-        {{0x71, 0x00, 0x09}, 9}, {{0x72, 0x03, 0x00}, 10}, {{0x20, 0x00, 0x3A}, 6},
-        {{0x20, 0x08, 0x06}, 6}, {{0x12, 0x21, 0x07}, 3}, {{0x11, 0x10, 0x85}, 2},
+        {{0x10, 0x04, 0x00}, 1},
+        {{0x13, 0x02, 0x00}, 4},
+        {{0x14, 0x32, 0x05}, 5},
+        {{0x30, 0xE2, 0x00}, 7},
+        {{0x40, 0x04, 0x00}, 8},
+        {{0x70, 0x01, 0x02}, 9},
+        {{0x71, 0x00, 0x09}, 9},
+        {{0x72, 0x03, 0x00}, 10},
+        {{0x20, 0x00, 0x3A}, 6},
+        {{0x20, 0x08, 0x06}, 6},
+        {{0x12, 0x21, 0x07}, 3},
+        {{0x11, 0x10, 0x85}, 2},
+        // Modifiers together, with a key, alone, and with the right Win (a byte above 128).
+        {{0x20, 0x03, 0x3E}, 6},
+        {{0x20, 0x0F, 0x04}, 6},
+        {{0x20, 0x05, 0x00}, 6},
+        {{0x20, 0x81, 0x29}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code.Packed()));
@@ -116,17 +129,42 @@ TEST(KeyAssignmentCodecTest, TablesMacrosAndKeysBothWays) {
     s = {};
     codec.Show({0x20, 0x00, 0xF0}, s);
     EXPECT_EQ(s.keyboardRow, -1);
-    EXPECT_EQ(s.modifier, -1);
+    EXPECT_EQ(s.modifiers, 0);
     EXPECT_EQ(codec.Read(s), (KeyCode{0x20, 0x00, 0x00}));
-    // A captured modifier key stays that key; a captured media key keeps its own code.
-    s = {.category = 6, .keyboardRow = 1, .modifier = 0};
+    // A captured modifier key stays that key, with the others; a captured media key keeps its
+    // own code.
+    s = {.category = 6, .keyboardRow = 1};
     EXPECT_EQ(codec.Read(s), (KeyCode{0x20, 0x02, 0x00})) << "left Shift";
-    s = {.category = 6, .keyboardRow = 116, .modifier = 1};
+    s = {.category = 6, .keyboardRow = 1, .modifiers = 0x01};
+    EXPECT_EQ(codec.Read(s), (KeyCode{0x20, 0x03, 0x00})) << "Ctrl with left Shift";
+    s = {.category = 6, .keyboardRow = 116, .modifiers = 0x01};
     EXPECT_EQ(codec.Read(s), Tables::Keyboard()[116].code);
     // A table code that matches no row leaves the combo as it was.
     s = {.mouseButton = 3};
     codec.Show({0x10, 0x40, 0x00}, s);
     EXPECT_EQ(s.mouseButton, 3);
+}
+
+TEST(KeyAssignmentCodecTest, ModifierTogglesKeepTheSideTheKeyHad) {
+    // Toggles Ctrl 1, Shift 2, Alt 4, Win 8, from and to the keyboard's byte.
+    EXPECT_EQ(KeyAssignmentCodec::ModifierToggles(0x00), 0);
+    EXPECT_EQ(KeyAssignmentCodec::ModifierToggles(0x81), 9) << "left Ctrl, right Win";
+    EXPECT_EQ(KeyAssignmentCodec::ModifierToggles(0x11), 1) << "both Ctrls are one toggle";
+    const struct {
+        int toggles;
+        uint8_t before;
+        uint8_t byte;
+    } cases[] = {
+        {0, 0xFF, 0x00},  // nothing checked: nothing, whatever was there
+        {3, 0x00, 0x03},  // new modifiers are the left ones
+        {9, 0x80, 0x81},  // the right Win stays right, the new Ctrl is left
+        {1, 0x11, 0x01},  // both sides before: the left one
+        {4, 0x40, 0x40},  // right Alt kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyAssignmentCodec::ModifierByte(c.toggles, c.before), c.byte)
+            << c.toggles << " over " << int{c.before};
+    }
 }
 
 TEST(KeyFunctionNamesTest, NamesGiveTheTablesCodesAndWrongOnesSayWhy) {

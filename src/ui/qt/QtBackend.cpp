@@ -225,6 +225,10 @@ void QtBackend::MenuShown(CMenuWnd* menu) {
     menus_[menu] = popup;
     QPoint at = (menu->alignment() & CMenuWnd::kAtPointer) != 0 ? QCursor::pos()
                                                                  : QPoint(menu->x(), menu->y());
+    if (const QWidget* focus = QApplication::focusWidget();
+        (menu->alignment() & CMenuWnd::kAtFocus) != 0 && focus != nullptr) {
+        at = focus->mapToGlobal(QPoint(0, focus->height()));
+    }
     if (menu->alignment() & CMenuWnd::kAlignBottom)
         at.ry() -= popup->sizeHint().height();
     if (menu->alignment() & CMenuWnd::kAlignRight)

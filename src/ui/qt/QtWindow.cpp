@@ -193,6 +193,16 @@ void QtWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             key = kVkEscape;
             break;
+        case Qt::Key_Menu:
+            key = kVkApps;
+            break;
+        case Qt::Key_F10:
+            if ((event->modifiers() & Qt::ShiftModifier) == 0) {
+                QWidget::keyPressEvent(event);
+                return;
+            }
+            key = kVkApps;  // Shift+F10, the other context-menu key
+            break;
         // Arrows no control of the window took: within a group of options.
         case Qt::Key_Left:
             key = kVkLeft;

@@ -20,6 +20,8 @@ QAccessible::Role RoleOf(const CControlUI& control) {
     }
     if (const auto role = control.GetAttribute("role"); role && *role == "tab") {
         return QAccessible::PageTab;
+    } else if (role && *role == "listitem") {
+        return QAccessible::ListItem;  // one of a list to choose from (the device entries)
     }
     return option->GetGroup().empty() ? QAccessible::Button : QAccessible::RadioButton;
 }
@@ -38,6 +40,7 @@ class SkinButtonAccessible : public QAccessibleWidget {
             // A selected tab or option of a group is its group's choice.
             s.selected = button->isChecked() && role() != QAccessible::Button;
             s.pressed = button->isChecked() && role() == QAccessible::Button;
+            s.selectable = role() == QAccessible::ListItem;
         }
         return s;
     }
