@@ -19,8 +19,10 @@
 #include "platform/MessageRegistry.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "ui/ContainerUI.h"
 #include "ui/HeadlessBackend.h"
 #include "ui/HeadlessUser.h"
+#include "ui/LabelUI.h"
 #include "ui/ResourceManager.h"
 
 namespace marlo::app {
@@ -112,6 +114,59 @@ TEST_F(MainWndTest, TheKeyboardWalksTheWindowInLayoutOrderAndPressesButtons) {
     ASSERT_TRUE(wnd->IsVisible());
     ASSERT_TRUE(user.PressWindowKey(ui::kVkSpace));
     EXPECT_FALSE(wnd->IsVisible()) << "Space pressed the close button";
+}
+
+// No control the title bar shows is inert: each one clicked does what it says. Game mode waits
+// for a keyboard (the device pages' tests lock the keyboard's Windows key with it).
+TEST_F(MainWndTest, EveryControlTheTitleBarShowsDoesSomething) {
+    auto wnd = Start();
+    wnd->BringToFront();
+    ui::CPaintManagerUI& pm = wnd->GetPaintManager();
+    auto* bar = dynamic_cast<ui::CContainerUI*>(pm.FindControl("setbtn")->GetParent());
+    ASSERT_NE(bar, nullptr);
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            ui::CControlUI* c = bar->GetItemAt(i);
+            if (c->IsVisible() && dynamic_cast<ui::CButtonUI*>(c) != nullptr) {
+                names.push_back(c->GetName());
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"gamemodebtn", "setbtn", "minbtn", "maxbtn",
+                                                 "closebtn"}));
+    EXPECT_FALSE(pm.FindControl("gamemodebtn")->IsEnabled()) << "no keyboard: unavailable";
+    EXPECT_FALSE(pm.FindControl("gamemodebtn")->GetShownToolTip().empty()) << "it says what it is";
+    ui::HeadlessUser user(pm);
+    const auto click = [&](const char* name) {
+        EXPECT_TRUE(user.Click(name)) << name;
+        backend_.RunFor(20);
+    };
+    // The settings window runs its own loop: it is closed from there once it shows.
+    bool settingsShown = false;
+    std::function<void()> closeSettings = [&] {
+        if (ui::CWindowWnd* settings = ui::CWindowWnd::FindWindow("SetWnd")) {
+            settingsShown = true;
+            settings->Close(0);
+        } else {
+            backend_.loop().Post(closeSettings);
+        }
+    };
+    backend_.loop().Post(closeSettings);
+    click("setbtn");
+    EXPECT_TRUE(settingsShown) << "Settings opens the settings window";
+    click("minbtn");
+    EXPECT_EQ(wnd->GetState(), ui::CWindowWnd::State::kMinimized);
+    wnd->BringToFront();
+    click("maxbtn");
+    EXPECT_EQ(wnd->GetState(), ui::CWindowWnd::State::kMaximized);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"gamemodebtn", "setbtn", "minbtn",
+                                                 "restorebtn", "closebtn"}));
+    click("restorebtn");
+    EXPECT_EQ(wnd->GetState(), ui::CWindowWnd::State::kNormal);
+    click("closebtn");
+    EXPECT_FALSE(wnd->IsVisible()) << "Close hides the window";
 }
 
 TEST_F(MainWndTest, SkinDpiFollowsTheMonitor) {
