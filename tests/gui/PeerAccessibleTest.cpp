@@ -11,12 +11,13 @@
 
 #include "QtWindowFixture.h"
 
+#include "ui/ListUI.h"
 #include "ui/OptionUI.h"
 #include "ui/qt/ControlPeers.h"
 
 namespace {
 
-constexpr const char* kLayout = R"(<Window size="300,200">
+constexpr const char* kLayout = R"(<Window size="300,280">
     <Font id="0" name="Noto Sans" size="12" default="true"/>
     <VerticalLayout bkcolor="#FF16181D">
         <HorizontalLayout height="24">
@@ -41,16 +42,24 @@ constexpr const char* kLayout = R"(<Window size="300,200">
         <HorizontalLayout height="22">
             <Label text="31 Hz" width="56"/>
             <Slider name="band" min="-12" max="12" width="120" tooltip="Gain of this band"/>
+            <Option name="entry" group="entries" role="listitem" text="Keyboard" width="80"/>
         </HorizontalLayout>
         <HorizontalLayout name="lights" height="24">
             <DeviceKeyButton name="light_0" width="24" height="24" keycolor="#FFFFFFFF"/>
             <DeviceKeyButton name="light_1" width="24" height="24" keycolor="#FFFFFFFF"/>
         </HorizontalLayout>
+        <List name="macros" height="72">
+            <ListLabelElement name="m1" text="macro 1" height="22"/>
+            <ListLabelElement name="m2" text="macro 2" height="22"/>
+            <ListContainerElement name="step" height="24">
+                <Label text="Press" width="60"/><Label text="A" width="30"/>
+            </ListContainerElement>
+        </List>
     </VerticalLayout></Window>)";
 
 class PeerAccessibleTest : public marlo::test::QtWindowFixture {
   protected:
-    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 200) {}
+    PeerAccessibleTest() : QtWindowFixture(kLayout, 300, 280) {}
 
     QAccessibleInterface* Of(const char* name) {
         QWidget* peer = widget_->peers()->PeerOf(Find(name));
@@ -67,7 +76,7 @@ TEST_F(PeerAccessibleTest, ButtonsHaveTheRoleOfWhatTheyDo) {
         {"tab_a", QAccessible::PageTab, true},    {"tab_b", QAccessible::PageTab, false},
         {"left", QAccessible::RadioButton, true}, {"right", QAccessible::RadioButton, false},
         {"multi", QAccessible::CheckBox, false},  {"toggle", QAccessible::Button, false},
-        {"plain", QAccessible::Button, false},
+        {"plain", QAccessible::Button, false},    {"entry", QAccessible::ListItem, false},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* button = Of(c.name);
@@ -100,6 +109,23 @@ TEST_F(PeerAccessibleTest, FieldsAreNamedByWhatTheySetNotByTheirValues) {
     ASSERT_NE(Of("lights"), nullptr);
     ASSERT_EQ(Of("lights")->childCount(), 2);
     EXPECT_EQ(Of("lights")->child(1)->text(QAccessible::Name), "Light 2");
+}
+
+TEST_F(PeerAccessibleTest, AListIsAListOfNamedRowsItsChoiceSelected) {
+    ASSERT_NE(Of("macros"), nullptr);
+    EXPECT_EQ(Of("macros")->role(), QAccessible::List);
+    for (const char* row : {"m1", "m2", "step"}) {
+        ASSERT_NE(Of(row), nullptr) << row;
+        EXPECT_EQ(Of(row)->role(), QAccessible::ListItem) << row;
+        EXPECT_TRUE(Of(row)->state().selectable) << row;
+    }
+    EXPECT_EQ(Of("m1")->text(QAccessible::Name), "macro 1");
+    EXPECT_EQ(Of("step")->text(QAccessible::Name), "Press, A") << "a row of labels by all";
+    EXPECT_FALSE(Of("m2")->state().selected);
+    ASSERT_TRUE(dynamic_cast<marlo::ui::CListUI*>(Find("macros"))->SelectItem(1, false));
+    Settle();
+    EXPECT_TRUE(Of("m2")->state().selected) << "the choice follows";
+    EXPECT_FALSE(Of("m1")->state().selected);
 }
 
 TEST_F(PeerAccessibleTest, AClickLeavesTheFocusOnTheButtonClicked) {

@@ -37,6 +37,7 @@
 #include "ui/qt/AreaSelector.h"
 #include "ui/qt/ColorField.h"
 #include "ui/qt/KeyDrawing.h"
+#include "ui/qt/ListAccessible.h"
 #include "ui/qt/QtWindow.h"
 #include "ui/qt/SkinButton.h"
 #include "ui/qt/SkinMetrics.h"
@@ -364,6 +365,12 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
     }
     peer->installEventFilter(new PeerInput(control, peer));
     peer->setObjectName(Q(control->GetName()));
+    if (dynamic_cast<CListUI*>(control) != nullptr) {
+        ListAccessible::MarkList(peer);
+    } else if (dynamic_cast<IListItemUI*>(control) != nullptr &&
+               dynamic_cast<CListUI*>(control->GetParent()) != nullptr) {
+        ListAccessible::MarkItem(peer);
+    }
     peers_[control] = peer;
     ApplyGeometry(control, peer);
     Mirror(control, peer);
@@ -392,6 +399,9 @@ void ControlPeers::ApplyGeometry(CControlUI* control, QWidget* peer) {
 }
 
 void ControlPeers::Mirror(CControlUI* control, QWidget* peer) {
+    if (const auto* item = dynamic_cast<IListItemUI*>(control)) {
+        ListAccessible::SetItemSelected(peer, item->IsSelected());
+    }
     mirroring_ = true;
     const QSignalBlocker block(peer);
     const QString text = Q(control->GetShownText());

@@ -28,6 +28,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/WindowWnd.h"
 #include "ui/qt/KeyDrawingAccessible.h"
+#include "ui/qt/ListAccessible.h"
 #include "ui/qt/QtKeyHook.h"
 #include "ui/qt/QtLanguage.h"
 #include "ui/qt/QtWindow.h"
@@ -49,6 +50,7 @@ QtBackend::QtBackend()
     QAccessible::installFactory(&WindowAccessibleFactory);
     QAccessible::installFactory(&KeyDrawingAccessibleFactory);
     QAccessible::installFactory(&SkinButtonAccessibleFactory);
+    QAccessible::installFactory(&ListAccessible::Factory);
     // Posted calls made before the loop runs.
     QTimer::singleShot(0, &context_, [this] { Pump(); });
 }
