@@ -1,9 +1,11 @@
-"""A screen reader's walk through the running program over the accessibility bus: the main
-window is a frame named "Marlo Gear", its icon buttons are named by their tooltips, pressing
-"Settings" opens the settings dialog (its language box named, its Close button closing it),
-and pressing "Close" through the bus hides the window. Without a tray (Xvfb has none) a message
-box first says that the program goes on: a dialog titled by its heading, whose button is
-pressed the same way."""
+"""A screen reader's walk through the running program over the accessibility bus, with the
+simulated keyboard and headset: the main window is a frame named "Marlo Gear", its icon buttons
+are named by their tooltips; every tab of both devices' pages, the colour dialog and the
+settings dialog have no control without a name and each kind of control has its role (device
+entries, page tabs, option groups, sliders, colour fields, lists); pressing "Settings" opens
+the settings dialog (its language box named, its Close button closing it), and pressing "Close"
+through the bus hides the window. Without a tray (Xvfb has none) a message box first says that
+the program goes on: a dialog titled by its heading, whose button is pressed the same way."""
 import sys
 import time
 
@@ -60,6 +62,98 @@ def dialog_named(name):
     return None
 
 
+# What a person acts on: each needs a name (its own or a label's).
+ACTED_ON = {"push button", "toggle button", "check box", "radio button", "page tab", "combo box",
+            "slider", "text", "list", "list item", "spin button", "panel"}
+
+
+def labelled(node):
+    return any(relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+               for relation in node.getRelationSet())
+
+
+def showing(node):
+    """The node and its descendants on the screen, as (node, role) pairs."""
+    try:
+        state = node.getState()
+        role = node.getRoleName()
+    except Exception:  # gone while it was asked about
+        return []
+    if not state.contains(pyatspi.STATE_SHOWING):
+        return []
+    found = [(node, role)]
+    for child in node:
+        if child is not None:
+            found += showing(child)
+    return found
+
+
+def walk(where, root, census):
+    """Fails on a control without a name, or a text field named by its value; counts roles."""
+    for node, role in showing(root):
+        focusable = node.getState().contains(pyatspi.STATE_FOCUSABLE)
+        if role not in ACTED_ON and not focusable:
+            continue
+        census.setdefault(role, []).append(node.name)
+        if not node.name.strip() and not labelled(node):
+            fail("%s: a %s without a name" % (where, role))
+        if role == "text" and node.name.strip().isdigit():
+            fail("%s: a text field named by its value %r" % (where, node.name))
+
+
+def expect(census, role, name, where):
+    names = census.get(role, [])
+    if not any(n == name or n.startswith(name + ",") for n in names):
+        fail("%s: no %s named %r (%s named %r)" % (where, role, name, role, names[:12]))
+
+
+def walk_device(entry_name, tabs_at_least):
+    entry = wait_for(lambda: find(frame, "list item", entry_name))
+    if entry is None:
+        fail("no device entry (list item) named " + repr(entry_name))
+    entry.queryAction().doAction(0)
+    time.sleep(1.0)
+    tabs = wait_for(lambda: [n for n, role in showing(frame) if role == "page tab"] or None)
+    if tabs is None or len(tabs) < tabs_at_least:
+        fail(entry_name + ": its page shows %d page tabs" % (0 if tabs is None else len(tabs)))
+    census = {}
+    for tab in tabs:
+        tab.queryAction().doAction(0)
+        time.sleep(0.8)
+        walk(entry_name + " / " + tab.name, frame, census)
+    print("%s: %d tabs walked, %s" % (entry_name, len(tabs), ", ".join(
+        "%d %s" % (len(names), role) for role, names in sorted(census.items()))))
+    return census
+
+
+keyboard = walk_device("Keyboard, wired, connected", 4)
+for role, name in (("list item", "Keyboard"), ("list item", "Headset"), ("page tab", "Lighting"),
+                   ("radio button", "Right to left"), ("slider", "Brightness"),
+                   ("text", "Red"), ("text", "Green"), ("text", "Blue"), ("panel", "Keys"),
+                   ("list", "Your macros: pick one to edit it")):
+    expect(keyboard, role, name, "the keyboard's page")
+headset = walk_device("Headset, wired, connected", 3)
+for role, name in (("slider", "1 kHz"), ("slider", "31 Hz"), ("panel", "Lights")):
+    expect(headset, role, name, "the headset's page")
+
+# The colour dialog, from the keyboard's colour swatch.
+walk_device("Keyboard, wired, connected", 4)
+lighting = find(frame, "page tab", "Lighting")
+lighting.queryAction().doAction(0)
+swatch = wait_for(lambda: find(frame, "push button", "The colour chosen"))
+if swatch is None:
+    fail("no colour swatch on the lighting tab")
+swatch.queryAction().doAction(0)
+colour = wait_for(lambda: dialog_named("Choose a colour"), timeout=5.0)
+if colour is None:
+    fail("the colour swatch opened no dialog named Choose a colour: " + repr([c.name for c in app]))
+walk("the colour dialog", colour, {})
+find(colour, "push button", "Cancel").queryAction().doAction(0)
+if wait_for(lambda: True if dialog_named("Choose a colour") is None else None, timeout=5.0) is None:
+    fail("Cancel did not close the colour dialog")
+print("dialog: Choose a colour, walked and cancelled")
+
+
 find(frame, "push button", "Settings").queryAction().doAction(0)
 settings = wait_for(lambda: dialog_named("Settings"), timeout=5.0)
 if settings is None:
@@ -75,6 +169,15 @@ labels = [target.name for relation in language.getRelationSet()
 if "Language" not in labels:
     fail("the language box is not labelled Language: " + repr(labels))
 print("combo box: " + language.name)
+census = {}
+walk("the settings dialog", settings, census)
+updates = find(settings, "list", "Updates")
+if updates is None or updates.childCount < 1:
+    fail("the settings dialog has no list named Updates with rows")
+rows = [row.name for row in updates if row is not None and row.getRoleName() == "list item"]
+if not rows or not all(rows):
+    fail("the update list's rows are not named list items: %r" % rows)
+print("list: Updates, rows %r" % rows)
 close_settings = pyatspi.findDescendant(
     settings, lambda n: n is not None and n.getRoleName() == "push button" and n.name == "Close"
     and n.getState().contains(pyatspi.STATE_SHOWING))

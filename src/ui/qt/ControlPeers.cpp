@@ -261,6 +261,8 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
             scroll = new QScrollArea(parent);
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
+            // Its controls take the focus, not the scroll area (an unnamed stop of its own).
+            scroll->setFocusPolicy(Qt::NoFocus);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->viewport()->setAutoFillBackground(false);
         }
@@ -365,10 +367,14 @@ QWidget* ControlPeers::MakePeer(CControlUI* control, QWidget* parent) {
     }
     peer->installEventFilter(new PeerInput(control, peer));
     peer->setObjectName(Q(control->GetName()));
-    if (dynamic_cast<CListUI*>(control) != nullptr) {
+    // A skin list, or a container the skin marks as one (the settings' update rows).
+    const auto role = control->GetAttribute("role");
+    const bool button = dynamic_cast<CButtonUI*>(control) != nullptr;
+    if (dynamic_cast<CListUI*>(control) != nullptr || (role && *role == "list")) {
         ListAccessible::MarkList(peer);
-    } else if (dynamic_cast<IListItemUI*>(control) != nullptr &&
-               dynamic_cast<CListUI*>(control->GetParent()) != nullptr) {
+    } else if ((dynamic_cast<IListItemUI*>(control) != nullptr &&
+                dynamic_cast<CListUI*>(control->GetParent()) != nullptr) ||
+               (!button && role && *role == "listitem")) {
         ListAccessible::MarkItem(peer);
     }
     peers_[control] = peer;

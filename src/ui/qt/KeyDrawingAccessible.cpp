@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/ControlUI.h"
@@ -115,6 +116,19 @@ class DrawingAccessible : public QAccessibleWidget {
         }
     }
 
+    // Named by what it holds: a keyboard's keys (with legends) or a device's lights.
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty()) {
+            return QAccessibleWidget::text(t);
+        }
+        const auto& keys = drawing_->keys();
+        const bool legends = std::any_of(keys.begin(), keys.end(), [](const CControlUI* key) {
+            return !key->GetShownText().empty();
+        });
+        const char* id = legends ? "drawing_keys" : "drawing_lights";
+        return QString::fromStdString(
+            CResourceManager::GetInstance().FindText(id).value_or(legends ? "Keys" : "Lights"));
+    }
     int childCount() const override { return static_cast<int>(drawing_->keys().size()); }
     QAccessibleInterface* focusChild() const override {
         const int focused = drawing_->FocusedIndex();

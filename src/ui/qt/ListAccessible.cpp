@@ -1,5 +1,6 @@
 #include "ui/qt/ListAccessible.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QWidget>
@@ -22,14 +23,20 @@ class ListPartAccessible : public QAccessibleWidget {
         if (const QString own = widget()->accessibleName(); !own.isEmpty()) {
             return own;
         }
-        // A row of labels (a step: its action, key and delay) is named by all of them.
+        // A row of labels (a step: its action, key and delay; an update: the product, its
+        // versions and state) is named by all of them, in their order.
         QStringList parts;
         if (const auto* label = qobject_cast<const QLabel*>(widget())) {
             parts << label->text();
         }
-        for (const QLabel* label : widget()->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(widget()) && !label->text().isEmpty()) {
-                parts << label->text();
+        for (const QWidget* part : widget()->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(part);
+            const auto* button = qobject_cast<const QAbstractButton*>(part);
+            const QString text = label != nullptr    ? label->text()
+                                 : button != nullptr ? button->text()
+                                                     : QString();
+            if (!text.isEmpty() && part->isVisibleTo(widget())) {
+                parts << text;
             }
         }
         return parts.join(", ");
