@@ -319,6 +319,14 @@ void CMacroPanelRouter::OnHookKey(size_t messageIndex, uint32_t virtualKey, bool
         case 6: placement = Placement::kAfter; break;
         default: return;
     }
+    // Escape ends an appending or inserting recording, as the stop button does: every other
+    // key goes into the macro, so it is the keyboard's only way out.
+    if ((virtualKey & 0xFF) == ui::kVkEscape && placement != Placement::kReplace) {
+        if (down) {
+            StopRecording();
+        }
+        return;
+    }
     const MacroEvent event{down ? "down" : "up", panels::MacroStepText::kKeyboardType,
                            static_cast<int>(virtualKey & 0xFF), "0"};
     if (placement == Placement::kReplace) {

@@ -19,10 +19,11 @@ namespace marlo::app {
 
 class CMainWnd;
 
-// The macro panel's rows on a device page (the keyboard's and the mouse's): the macro list's buttons, recording with the
-// input hook (append, or before, after or instead of the selected step), the step buttons,
-// the step menu, and the delay fields. Recording ends, and the hook goes, on the stop button,
-// when the panel is no longer shown (another tab or page, the window hidden) and at shutdown.
+// The macro panel's rows on a device page (the keyboard's and the mouse's): the macro list's
+// buttons, recording with the input hook (append, or before, after or instead of the selected
+// step), the step buttons, the step menu, and the delay fields. Recording ends, and the hook goes,
+// on the stop button, on Escape, when the panel is no longer shown (another tab or page, the window
+// hidden) and at shutdown.
 class CMacroPanelRouter {
   public:
     explicit CMacroPanelRouter(CMainWnd& window);

@@ -1371,6 +1371,12 @@ TEST_F(DevicePagesTest, AMacroRecordedWithTheHookPlaysFromAKeyAndGoesWithItsDele
     EXPECT_FALSE(backend_.keyHooked()) << "the hook goes with the recording";
     EXPECT_FALSE(backend_.HookKey({'C', true}));
     ASSERT_EQ(panel->stepCount(), 4u);
+    // Escape ends a recording from the keyboard and is no step of it.
+    ASSERT_TRUE(click("macro_btn_starredio"));
+    EXPECT_TRUE(backend_.HookKey({ui::kVkEscape, true}));
+    EXPECT_FALSE(backend_.keyHooked()) << "Escape ended the recording";
+    EXPECT_FALSE(backend_.HookKey({ui::kVkEscape, false}));
+    ASSERT_EQ(panel->stepCount(), 4u);
     // One click on a step opens its menu (it took a double click).
     auto* steps = dynamic_cast<ui::CListUI*>(keyboard->FindSubControl("macro_action_list"));
     ASSERT_NE(steps, nullptr);

@@ -98,7 +98,7 @@ class PeerInput : public QObject {
     PeerInput(CControlUI* control, QObject* parent) : QObject(parent), control_(control) {}
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::FocusIn:
                 if (control_->IsFocusable()) {
@@ -106,10 +106,16 @@ class PeerInput : public QObject {
                 }
                 return false;
             case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (qobject_cast<QScrollArea*>(watched) != nullptr && VirtualKey(key->key()) != 0) {
+                    // A scrolling page would scroll on the arrow keys: they are the window's
+                    // (an option group's), passed on to it unhandled.
+                    key->ignore();
+                    return true;
+                }
                 if (dynamic_cast<CEditUI*>(control_) == nullptr) {
                     return false;
                 }
-                auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                     key->key() == Qt::Key_Escape) {
                     return false;  // the window's: a field is left with Tab as any control

@@ -22,6 +22,9 @@ namespace marlo::ui {
 QtWindow::QtWindow(CWindowWnd* window)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), window_(window) {
     setAutoFillBackground(true);  // in the skin's window colour (SkinPalette)
+    // The window itself holds the focus until a control takes it: Tab starts at the window's
+    // first stop, and a screen reader hears the window, not the first field Qt would pick.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QPalette QtWindow::SkinPalette() {
@@ -139,6 +142,9 @@ void QtWindow::mousePressEvent(QMouseEvent* event) {
 
 void QtWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (focusWidget() == nullptr) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (watchingScreen_ || windowHandle() == nullptr) {
         return;
     }
