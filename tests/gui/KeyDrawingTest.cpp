@@ -156,6 +156,14 @@ TEST_F(KeyDrawingTest, AScreenReaderFindsEachKeyAsAButtonItCanPress) {
     ASSERT_NE(esc, nullptr);
     EXPECT_EQ(esc->role(), QAccessible::Button);
     EXPECT_EQ(esc->text(QAccessible::Name), "Esc");
+    EXPECT_EQ(drawing->text(QAccessible::Name), "Keys");
+    // A key is described by what it does when not its own and by its light.
+    auto* key = static_cast<marlo::pages::CDeviceKeyButtonUI*>(Find("key_0"));
+    key->SetLight(0xFF0000, 255);
+    key->SetRemapped(true);
+    EXPECT_EQ(esc->text(QAccessible::Description), "Does something else, #ff0000");
+    key->SetRemapped(false);
+    EXPECT_EQ(esc->text(QAccessible::Description), "#ff0000");
     EXPECT_EQ(esc->parent(), drawing);
     EXPECT_EQ(drawing->indexOfChild(esc), 0);
     EXPECT_EQ(esc->rect(), QRect(Drawing()->mapToGlobal(QPoint(0, 1)), QSize(28, 25)));

@@ -1,6 +1,7 @@
 #include "ui/qt/KeyDrawingAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QColor>
 #include <QPointer>
 
 #include <algorithm>
@@ -44,7 +45,20 @@ class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInter
             return !legend.isEmpty() ? legend : !tip.isEmpty() ? tip : NumberedName();
         }
         if (t == QAccessible::Description) {
-            return legend.isEmpty() ? QString() : tip;
+            // What the key does when it is not its own, and its light's colour.
+            QStringList parts;
+            if (!legend.isEmpty() && !tip.isEmpty()) {
+                parts << tip;
+            }
+            if (const auto marked = key.GetAttribute("marked"); marked && *marked == "true") {
+                parts << QString::fromStdString(CResourceManager::GetInstance()
+                                                    .FindText("drawing_key_remapped")
+                                                    .value_or("Does something else"));
+            }
+            if (const auto fill = key.GetAttribute("bkcolor"); fill && !fill->empty()) {
+                parts << QColor::fromRgb(key.GetColorAttribute("bkcolor") & 0xFFFFFF).name();
+            }
+            return parts.join(", ");
         }
         return {};
     }
