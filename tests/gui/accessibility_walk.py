@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def wait_for(find, timeout=20.0):
@@ -126,7 +127,53 @@ def walk_device(entry_name, tabs_at_least):
     return census
 
 
+# What the screen reader is told as values and states change.
+heard = []
+
+
+def listen(event):
+    try:
+        if event.source is not None and event.source.getApplication() == app:
+            heard.append((event.type, event.source.getRoleName(), event.source.name))
+    except Exception:  # the source went meanwhile
+        pass
+
+
+pyatspi.Registry.registerEventListener(listen, "object:state-changed:checked",
+                                       "object:property-change:accessible-value",
+                                       "object:value-changed")
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+
+
 keyboard = walk_device("Keyboard, wired, connected", 4)
+# Pressing a direction and moving a slider are said: a state change and a value change.
+lighting = find(frame, "page tab", "Lighting")
+lighting.queryAction().doAction(0)
+left_to_right = wait_for(lambda: find(frame, "radio button", "Left to right"))
+brightness = wait_for(lambda: find(frame, "slider", "Brightness"))
+if left_to_right is None or brightness is None:
+    fail("the lighting tab has no Left to right option or Brightness slider")
+del heard[:]
+left_to_right.queryAction().doAction(0)
+value = brightness.queryValue()
+value.currentValue = value.minimumValue if value.currentValue > value.minimumValue \
+    else value.maximumValue
+pump(2.0)
+if not any(kind.startswith("object:state-changed:checked") and role == "radio button"
+           for kind, role, _ in heard):
+    fail("pressing Left to right said no state change: %r" % heard)
+if not any(role == "slider" and name == "Brightness" and "value" in kind
+           for kind, role, name in heard):
+    fail("moving Brightness said no value change: %r" % heard)
+print("heard: a direction checked and the brightness moved")
 for role, name in (("list item", "Keyboard"), ("list item", "Headset"), ("page tab", "Lighting"),
                    ("radio button", "Right to left"), ("slider", "Brightness"),
                    ("text", "Red"), ("text", "Green"), ("text", "Blue"), ("panel", "Keys"),
