@@ -5,7 +5,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,16 @@ TEST_F(PeerAccessibleTest, AListIsAListOfNamedRowsItsChoiceSelected) {
     Settle();
     EXPECT_TRUE(Of("m2")->state().selected) << "the choice follows";
     EXPECT_FALSE(Of("m1")->state().selected);
+    // The arrow keys on the list choose the row before or after (its scroll area took them).
+    auto* list = dynamic_cast<marlo::ui::CListUI*>(Find("macros"));
+    QWidget* peer = widget_->peers()->PeerOf(list);
+    ASSERT_NE(peer, nullptr);
+    for (const auto& [key, row] :
+         {std::pair{Qt::Key_Up, 0}, std::pair{Qt::Key_Up, 0}, std::pair{Qt::Key_Down, 1}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(peer, &press);
+        EXPECT_EQ(list->GetCurSel(), row) << key;
+    }
 }
 
 TEST_F(PeerAccessibleTest, AClickLeavesTheFocusOnTheButtonClicked) {

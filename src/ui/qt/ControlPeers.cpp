@@ -107,7 +107,15 @@ class PeerInput : public QObject {
                 return false;
             case QEvent::KeyPress: {
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (qobject_cast<QScrollArea*>(watched) != nullptr && VirtualKey(key->key()) != 0) {
+                const uint32_t vk = VirtualKey(key->key());
+                if (dynamic_cast<CListUI*>(control_) != nullptr && (vk == kVkUp || vk == kVkDown)) {
+                    // A list (or a row of it) with the focus: the arrows choose the row
+                    // before or after.
+                    TEventUI e{UiEventType::kKeyDown, vk};
+                    control_->DoEvent(e);
+                    return true;
+                }
+                if (qobject_cast<QScrollArea*>(watched) != nullptr && vk != 0) {
                     // A scrolling page would scroll on the arrow keys: they are the window's
                     // (an option group's), passed on to it unhandled.
                     key->ignore();
@@ -120,7 +128,7 @@ class PeerInput : public QObject {
                     key->key() == Qt::Key_Escape) {
                     return false;  // the window's: a field is left with Tab as any control
                 }
-                if (const uint32_t vk = VirtualKey(key->key())) {
+                if (vk != 0) {
                     TEventUI e{UiEventType::kKeyDown, vk};
                     control_->DoEvent(e);
                     return true;
