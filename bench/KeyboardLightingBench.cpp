@@ -6,9 +6,14 @@
 // keyboard received per second against what the link allows (⌈slots·3 / 56⌉ exchanges of 2 ms
 // per frame). A second argument runs only the family of that mode. With --x11 first, the
 // program runs on a real X server (Xvfb) instead: the animated modes and the stream with its
-// window shown under the pointer, then the animated modes hidden in the notification area. A
-// timing program, not a Google Benchmark.
+// window shown under the pointer, then the animated modes hidden in the notification area. With
+// --one-cpu as well, everything (the bench's simulated keyboard, the X server and the program)
+// runs on one processor: on a virtual machine a wake-up sent to another, idle, virtual processor
+// costs several times what it costs on the same one, and the stream wakes the program hundreds
+// of times a second, so its figure moves with where the scheduler puts the threads. A timing
+// program, not a Google Benchmark.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,13 +121,45 @@ bool Measure(const Run& f, const Screen& screen, int seconds) {
     return true;
 }
 
+// This process, and so every thread and program it starts later, on the first processor it may
+// use. False, said, when that cannot be had.
+bool PinToOneCpu() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        std::perror("sched_getaffinity");
+        return false;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) {
+            continue;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) {
+            std::perror("sched_setaffinity");
+            return false;
+        }
+        std::printf("(the bench, its X server and the program all on processor %d)\n", cpu);
+        return true;
+    }
+    std::fprintf(stderr, "no processor to run on\n");
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool x11 = !args.empty() && args.front() == "--x11";
-    if (x11) {
+    bool x11 = false;
+    bool oneCpu = false;
+    while (!args.empty() && (args.front() == "--x11" || args.front() == "--one-cpu")) {
+        (args.front() == "--x11" ? x11 : oneCpu) = true;
         args.erase(args.begin());
+    }
+    if (oneCpu && !PinToOneCpu()) {
+        return 1;
     }
     const int seconds = !args.empty() ? std::atoi(args[0].c_str()) : 20;
     const int onlyMode = args.size() > 1 ? std::atoi(args[1].c_str()) : -1;  // one family
