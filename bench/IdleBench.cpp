@@ -78,16 +78,21 @@ int main(int argc, char** argv) {
     auto headset = marlo::sim::SimCatalog::Create("headset");
     dynamic_cast<marlo::sim::KeyboardDevice&>(*keyboard).model().settings()[1] = kStaticMode;
     dynamic_cast<marlo::sim::HeadsetDevice&>(*headset).settings()[1] = kStaticMode;
+    // The keyboard with its keyboard interface, as a real one has it: the program reads the
+    // keys from it for the reactive effects.
     server.Plug("keyboard", std::move(keyboard));
+    server.Plug("keyboard-if0", marlo::sim::SimCatalog::Create("keyboard-if0"));
     server.Plug("headset", std::move(headset));
     sleep(3);  // attached and read
     Measure(pid, "keyboard and headset in a static effect, window hidden", seconds);
     // The keyboard again, in wave: an effect the keyboard animates itself.
     server.Unplug("keyboard");
+    server.Unplug("keyboard-if0");
     sleep(1);
     keyboard = marlo::sim::SimCatalog::Create("keyboard");
     dynamic_cast<marlo::sim::KeyboardDevice&>(*keyboard).model().settings()[1] = kWaveMode;
     server.Plug("keyboard", std::move(keyboard));
+    server.Plug("keyboard-if0", marlo::sim::SimCatalog::Create("keyboard-if0"));
     sleep(3);
     Measure(pid, "keyboard in wave (its own animation), window hidden", seconds);
     status = 0;

@@ -7,12 +7,13 @@
 #include "devices/ThreadStop.h"
 #include "hid/HidPath.h"
 #include "platform/DebugOutput.h"
+#include "platform/Event.h"
 
 namespace marlo::devices {
 namespace {
 
 constexpr size_t kBootReportBytes = 8;
-constexpr uint32_t kReadSliceMs = 100;
+constexpr uint32_t kGoneRetryMs = 100;
 
 // The position of each keyboard usage and each modifier bit, from the factory codes.
 struct UsagePositions {
@@ -118,26 +119,27 @@ void KeyboardKeyReader::Run(platform::Event& stop) {
         if (stop.Wait(0)) {
             return;
         }
-        uint32_t got = 0;
-        // In slices, so that the stop event is seen while the keyboard is idle.
-        if (hid_.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &got, kReadSliceMs) !=
-            1) {
-            if (hid_.lastReadFailure() != hid::HidInterface::Failure::kTimeout &&
-                stop.Wait(kReadSliceMs)) {
-                return;  // the interface went away: wait for the stop
+        // Asleep until a key changes or the stop event: an idle keyboard wakes nothing. When
+        // the interface went away, the stop follows; until then it looks again now and then.
+        if (!hid_.WaitForInput(platform::kInfinite, &stop)) {
+            if (stop.Wait(0) || stop.Wait(kGoneRetryMs)) {
+                return;
             }
             continue;
         }
-        // Byte 0 is the report ID (0 for an interface without them); the keyboard report is
-        // the one without an ID or with ID 1.
-        if (got < 1 + kBootReportBytes || buffer[0] > 1) {
-            continue;
+        uint32_t got = 0;
+        while (hid_.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &got, 0) == 1) {
+            // Byte 0 is the report ID (0 for an interface without them); the keyboard report
+            // is the one without an ID or with ID 1.
+            if (got < 1 + kBootReportBytes || buffer[0] > 1) {
+                continue;
+            }
+            const std::span<const uint8_t> report(buffer.data() + 1, kBootReportBytes);
+            for (const int position : NewlyPressed(previous, report)) {
+                onPress_(position);
+            }
+            std::copy(report.begin(), report.end(), previous.begin());
         }
-        const std::span<const uint8_t> report(buffer.data() + 1, kBootReportBytes);
-        for (const int position : NewlyPressed(previous, report)) {
-            onPress_(position);
-        }
-        std::copy(report.begin(), report.end(), previous.begin());
     }
 }
 
