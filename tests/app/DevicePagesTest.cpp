@@ -1131,7 +1131,9 @@ TEST_F(DevicePagesTest, TheSameEffectFromTheHeadsetsPagePlaysTheSameFramesOnTheK
     Plug("headset");
     ASSERT_TRUE(RunUntil([&] { return Only(CDeviceList::kHeadset) != nullptr; }));
     CZentrixUSBDevice* headset = Only(CDeviceList::kHeadset);
+    // Its first read over: the lighting it reads would replace a mode picked meanwhile.
     ASSERT_TRUE(RunUntil([&] { return headset->readsAfterConnect() == 1; }));
+    ASSERT_TRUE(Settle(headset));
     list().ShowEntry(headset->entryIndex(), true, true);
     ASSERT_TRUE(RunUntil([&] { return list().CurrentDevice() == headset; }));
     EXPECT_FALSE(keyboard->deviceDriver().syncOption() || headset->deviceDriver().syncOption());
