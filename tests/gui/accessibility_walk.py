@@ -225,11 +225,15 @@ rows = [row.name for row in updates if row is not None and row.getRoleName() == 
 if not rows or not all(rows):
     fail("the update list's rows are not named list items: %r" % rows)
 print("list: Updates, rows %r" % rows)
-close_settings = pyatspi.findDescendant(
+# Asked again for a while: the dialog lays itself out anew when the update list's rows come.
+close_settings = wait_for(lambda: pyatspi.findDescendant(
     settings, lambda n: n is not None and n.getRoleName() == "push button" and n.name == "Close"
-    and n.getState().contains(pyatspi.STATE_SHOWING))
+    and n.getState().contains(pyatspi.STATE_SHOWING)), timeout=5.0)
 if close_settings is None:
-    fail("the settings dialog has no Close button")
+    buttons = pyatspi.findAllDescendants(
+        settings, lambda n: n is not None and n.getRoleName() == "push button")
+    fail("the settings dialog has no Close button: %r" % [
+        (b.name, b.getState().contains(pyatspi.STATE_SHOWING)) for b in buttons])
 close_settings.queryAction().doAction(0)
 if wait_for(lambda: True if dialog_named("Settings") is None else None, timeout=5.0) is None:
     fail("Close did not close the settings dialog")
