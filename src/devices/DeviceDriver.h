@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,12 @@ class DeviceDriver {
     virtual void EndOutsideColours();
     bool outsideColours() const { return outside_; }
 
+    // --- Reads that meet a person's choice. ---
+    // How many times the device's lighting was set here. A read asked for at one count keeps
+    // the lighting set after it (that lighting's write waits behind the read and sends it)
+    // instead of putting back what the device or the profile held before.
+    uint64_t lightChoices() const { return lightChoices_; }
+
     // --- The threads. ---
     // Stops a running lighting thread first.
     void StartLightingThread();
@@ -167,6 +174,12 @@ class DeviceDriver {
     bool SetOutside(bool on) { return outside_.exchange(on); }
     // The sync request handler, if any (the event thread).
     void SyncRequested();
+    // Counts a lighting set here; under the lock that guards the product driver's lighting.
+    void CountLightChoice() { ++lightChoices_; }
+    // Whether lighting was set after a read was asked for at `asked` (never for no count).
+    bool ChosenSince(std::optional<uint64_t> asked) const {
+        return asked && *asked != lightChoices_;
+    }
 
     LightingFrame frame_;
     // Set when the lighting changed: the lighting thread waits on it besides its stop event.
@@ -194,6 +207,7 @@ class DeviceDriver {
     std::atomic<bool> outside_{false};
     std::atomic<uint32_t> syncFrame_{0};
     std::atomic<bool> frameSent_{false};
+    std::atomic<uint64_t> lightChoices_{0};
     uint64_t streamHeldUntilMs_ = 0;  // the work thread's
 
     std::mutex effectLock_;

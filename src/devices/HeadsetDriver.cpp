@@ -121,7 +121,7 @@ std::vector<int> HeadsetDriver::ModeValues() const {
     return modeValues_;
 }
 
-int HeadsetDriver::LoadProfile() {
+int HeadsetDriver::LoadProfile(std::optional<uint64_t> asked) {
     const std::filesystem::path path = places_.selectedProfile();
     profiles::LightInfo light;
     {
@@ -132,7 +132,10 @@ int HeadsetDriver::LoadProfile() {
             return 0;
         }
         stages_ = profile_.GetHeadsetSystemSetStages();
-        light_ = light = profile_.GetLightInfo();
+        if (!ChosenSince(asked)) {
+            light_ = profile_.GetLightInfo();
+        }
+        light = light_;
     }
     LightingChanged(light);
     return 1;
@@ -348,7 +351,7 @@ int HeadsetDriver::WriteLightingBlock(uint8_t slot) {
     return written != hid::kResultOk ? written : ended;
 }
 
-bool HeadsetDriver::ReadLightingBlock() {
+bool HeadsetDriver::ReadLightingBlock(std::optional<uint64_t> asked) {
     uint8_t active = 0;
     if (!channel().connected() ||
         channel().ReadSettings(0, std::span<uint8_t>(&active, 1)) != hid::kResultOk) {
@@ -367,7 +370,7 @@ bool HeadsetDriver::ReadLightingBlock() {
         profiles::KeyboardSystemStages unused;
         light = light_;
         KeyboardBlock::Read(read, active, modeValues_, light, unused);
-        if (light == light_) {
+        if (light == light_ || ChosenSince(asked)) {
             return true;
         }
         light_ = light;
@@ -381,6 +384,7 @@ void HeadsetDriver::SetLightInfo(const profiles::LightInfo& light) {
     {
         std::lock_guard lock(lock_);
         light_ = light;
+        CountLightChoice();
     }
     LightingChanged(light);
 }

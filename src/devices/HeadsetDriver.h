@@ -46,7 +46,9 @@ class HeadsetDriver : public DeviceDriver {
     CHeadsetAudio& audio() { return audio_; }
 
     // --- The profile. ---
-    int LoadProfile();
+    // The selected profile read again; 0 when it cannot be read. With `asked`, as in
+    // ReadLightingBlock.
+    int LoadProfile(std::optional<uint64_t> asked = std::nullopt);
     void SaveProfile();
     // Whether the profile in hand is no longer the selected one or was written by another
     // program since it was read or written here.
@@ -80,8 +82,9 @@ class HeadsetDriver : public DeviceDriver {
     // between a begin and an end command. Returns the block's write result (1 when taken).
     int WriteLightingBlock(uint8_t slot);
     // The active slot's block into the profile's lighting (saved when it told something new);
-    // false when the headset did not answer.
-    bool ReadLightingBlock();
+    // false when the headset did not answer. With `asked` (lightChoices() when the read was
+    // asked for), lighting set since then stays.
+    bool ReadLightingBlock(std::optional<uint64_t> asked = std::nullopt);
     // The lighting the lights follow (and the block carries), from now on.
     void SetLightInfo(const profiles::LightInfo& light);
     // Into the profile (saved) and to the headset; false when the headset did not take it.

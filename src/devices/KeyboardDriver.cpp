@@ -116,7 +116,7 @@ bool KeyboardDriver::ReadKeyTables() {
     return read == hid::kResultOk;
 }
 
-bool KeyboardDriver::ReadLightingBlock() {
+bool KeyboardDriver::ReadLightingBlock(std::optional<uint64_t> asked) {
     if (!channel().connected()) {
         return false;
     }
@@ -134,15 +134,20 @@ bool KeyboardDriver::ReadLightingBlock() {
         std::lock_guard lock(lock_);
         LoadModeValuesLocked();
         const uint8_t previousMode = light_.selectItem;
-        KeyboardBlock::Read(read, active, modeValues_, light_, stages_);
-        const size_t item = light_.selectItem;
-        const int mode = item < modeValues_.size() ? modeValues_[item] : light_.selectItem;
-        // A mode the keyboard changed to starts from its set-up; the custom mode always does.
-        restart = light_.selectItem != previousMode || mode == 21;
+        profiles::LightInfo light = light_;
+        KeyboardBlock::Read(read, active, modeValues_, light, stages_);
+        if (!ChosenSince(asked)) {
+            const size_t item = light.selectItem;
+            const int mode = item < modeValues_.size() ? modeValues_[item] : light.selectItem;
+            // A mode the keyboard changed to starts from its set-up; the custom mode always
+            // does.
+            restart = light.selectItem != previousMode || mode == 21;
+            light.oldLedMode = previousMode;
+            light_ = light;
+        }
         read[17] = reportedByte17_;
         block_ = read;
         activeSlot_ = active;
-        light_.oldLedMode = previousMode;
         // Kept in the profile, which is written only when the keyboard told something new (and
         // not while a game's lighting shows: that is not the person's).
         if (!gameLighting_ && (!(profile_.GetLightInfo() == light_) ||
@@ -154,7 +159,7 @@ bool KeyboardDriver::ReadLightingBlock() {
     return true;
 }
 
-int KeyboardDriver::LoadProfile() {
+int KeyboardDriver::LoadProfile(std::optional<uint64_t> asked) {
     {
         std::lock_guard lock(lock_);
         LoadModeValuesLocked();
@@ -165,7 +170,9 @@ int KeyboardDriver::LoadProfile() {
             return 0;  // the lists stay as they were
         }
         keys_ = profile_.GetKeyList();
-        light_ = profile_.GetLightInfo();
+        if (!ChosenSince(asked)) {
+            light_ = profile_.GetLightInfo();
+        }
         stages_ = profile_.GetKeyboardSystemStages();
     }
     UpdateLighting(true);
@@ -518,6 +525,7 @@ profiles::LightInfo KeyboardDriver::lightInfo() const {
 void KeyboardDriver::SetLightInfo(const profiles::LightInfo& light) {
     std::lock_guard lock(lock_);
     light_ = light;
+    CountLightChoice();
 }
 
 profiles::LightInfo KeyboardDriver::ProfileLightInfo() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -65,12 +66,14 @@ class KeyboardDriver : public DeviceDriver {
     // the channel is closed or the keyboard did not answer.
     bool ReadKeyTables();
     // The active slot's lighting and settings block, taken into the profile (and saved when the
-    // keyboard told something new and no game's lighting shows).
-    bool ReadLightingBlock();
+    // keyboard told something new and no game's lighting shows). With `asked` (lightChoices()
+    // when the read was asked for), lighting set since then stays.
+    bool ReadLightingBlock(std::optional<uint64_t> asked = std::nullopt);
 
     // --- The profile. ---
     // The selected profile read again; 0 when it cannot be read (the lists stay as they were).
-    int LoadProfile();
+    // With `asked`, as in ReadLightingBlock.
+    int LoadProfile(std::optional<uint64_t> asked = std::nullopt);
     void SaveProfile();
     // Whether the profile in hand is no longer the selected one or was written by another
     // program since it was read or written here.

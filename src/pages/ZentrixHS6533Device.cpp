@@ -16,16 +16,17 @@ CZentrixHS6533Device::CZentrixHS6533Device()
 }
 
 void CZentrixHS6533Device::ReadFromDevice() {
+    // Lighting the person sets while this waits or runs stays: its write follows the read.
     work().Post(
-        [this] {
+        [this, asked = driver_.lightChoices()] {
             const auto library = platform::Paths::ResourceDir() / "SDK" / "osConfLib.so";
             if (!driver_.ReachChip(library, hid::HidInterface::DefaultRoot())) {
                 DebugOutput::Write(
                     "the headset's chip cannot be reached: its audio settings "
                     "stay as they are");
             }
-            driver_.LoadProfile();
-            driver_.ReadLightingBlock();
+            driver_.LoadProfile(asked);
+            driver_.ReadLightingBlock(asked);
         },
         [this] {
             RefreshPage();

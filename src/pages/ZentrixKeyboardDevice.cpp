@@ -197,12 +197,13 @@ void CZentrixKeyboardDevice::StatusPoll() {
 
 void CZentrixKeyboardDevice::ReadFromDevice() {
     driver_.StopLightingThread();  // it must not stream while the tables are read
+    // Lighting the person sets while this waits or runs stays: its write follows the read.
     work().Post(
-        [this] {
+        [this, asked = driver_.lightChoices()] {
             driver_.ReadFirmwareVersion();
             driver_.ReadKeyTables();
-            driver_.LoadProfile();
-            driver_.ReadLightingBlock();
+            driver_.LoadProfile(asked);
+            driver_.ReadLightingBlock(asked);
         },
         [this] {
             RefreshPage();
@@ -219,9 +220,9 @@ void CZentrixKeyboardDevice::RefreshFromDevice() {
     }
     driver_.StopLightingThread();
     work().Post(
-        [this] {
-            driver_.LoadProfile();
-            driver_.ReadLightingBlock();
+        [this, asked = driver_.lightChoices()] {
+            driver_.LoadProfile(asked);
+            driver_.ReadLightingBlock(asked);
         },
         [this] {
             RefreshPage();
