@@ -33,9 +33,28 @@ def app_named(name):
     return None
 
 
+def descendants(node, keep, gaps):
+    """The descendants of `node` that `keep` accepts, depth first, as they are found. A child
+    index the toolkit answers with nothing (a row laid out anew between two questions) is
+    noted in `gaps` (its parent's role and name, the index) and passed over, as a screen
+    reader passes over it."""
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            gaps.append((node.getRoleName(), node.name, index))
+            continue
+        if keep(child):
+            yield child
+        yield from descendants(child, keep, gaps)
+
+
+def first(node, keep, gaps=None):
+    """The first descendant of `node` that `keep` accepts, or None."""
+    return next(descendants(node, keep, [] if gaps is None else gaps), None)
+
+
 def find(node, role, name):
-    return pyatspi.findDescendant(
-        node, lambda n: n is not None and n.getRoleName() == role and n.name == name)
+    return first(node, lambda n: n.getRoleName() == role and n.name == name)
 
 
 def fail(why):
@@ -206,8 +225,8 @@ settings = wait_for(lambda: dialog_named("Settings"), timeout=5.0)
 if settings is None:
     fail("pressing Settings showed no dialog named Settings")
 print("dialog: " + settings.name)
-language = pyatspi.findDescendant(
-    settings, lambda n: n is not None and n.getRoleName() == "combo box")
+language = wait_for(lambda: first(settings, lambda n: n.getRoleName() == "combo box"),
+                   timeout=5.0)
 if language is None:
     fail("the settings dialog has no language box")
 labels = [target.name for relation in language.getRelationSet()
@@ -218,7 +237,7 @@ if "Language" not in labels:
 print("combo box: " + language.name)
 census = {}
 walk("the settings dialog", settings, census)
-updates = find(settings, "list", "Updates")
+updates = wait_for(lambda: find(settings, "list", "Updates"), timeout=5.0)
 if updates is None or updates.childCount < 1:
     fail("the settings dialog has no list named Updates with rows")
 rows = [row.name for row in updates if row is not None and row.getRoleName() == "list item"]
@@ -226,12 +245,14 @@ if not rows or not all(rows):
     fail("the update list's rows are not named list items: %r" % rows)
 print("list: Updates, rows %r" % rows)
 # Asked again for a while: the dialog lays itself out anew when the update list's rows come.
-close_settings = wait_for(lambda: pyatspi.findDescendant(
-    settings, lambda n: n is not None and n.getRoleName() == "push button" and n.name == "Close"
-    and n.getState().contains(pyatspi.STATE_SHOWING)), timeout=5.0)
+gaps = []
+close_settings = wait_for(lambda: first(
+    settings, lambda n: n.getRoleName() == "push button" and n.name == "Close"
+    and n.getState().contains(pyatspi.STATE_SHOWING), gaps), timeout=5.0)
+if gaps:
+    print("children the toolkit answered with nothing: %r" % sorted(set(gaps)))
 if close_settings is None:
-    buttons = pyatspi.findAllDescendants(
-        settings, lambda n: n is not None and n.getRoleName() == "push button")
+    buttons = list(descendants(settings, lambda n: n.getRoleName() == "push button", []))
     fail("the settings dialog has no Close button: %r" % [
         (b.name, b.getState().contains(pyatspi.STATE_SHOWING)) for b in buttons])
 close_settings.queryAction().doAction(0)
@@ -260,9 +281,9 @@ print("dialog: " + dialog.name)
 # Titled by its heading, as on screen, not by the window's inner name.
 if dialog.name in ("", "msgwnd"):
     fail("the dialog is titled " + repr(dialog.name))
-ok = pyatspi.findDescendant(
-    dialog, lambda n: n is not None and n.getRoleName() == "push button" and n.name != "Close"
-    and n.getState().contains(pyatspi.STATE_SHOWING))
+ok = wait_for(lambda: first(
+    dialog, lambda n: n.getRoleName() == "push button" and n.name != "Close"
+    and n.getState().contains(pyatspi.STATE_SHOWING)), timeout=5.0)
 if ok is None:
     fail("the dialog has no button to answer it")
 print("pressed: " + ok.name)
