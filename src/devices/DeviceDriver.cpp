@@ -15,8 +15,10 @@ namespace {
 
 // How long the event thread waits after a failed wait for a report (the node going, or closed).
 constexpr uint32_t kEventRetryMs = 100;
-// How long reports gather before the event thread takes them together.
-constexpr uint32_t kEventGatherMs = 20;
+// How long reports gather before the event thread takes them together: a device's request
+// waits at most this long, and the node's queue (64 reports on the kernel's) holds more than a
+// stream's answers in that time.
+constexpr uint32_t kEventGatherMs = 40;
 // The lighting thread's tick: an effect steps every SpeedTicks of them.
 constexpr uint32_t kTickMs = 2;
 // How often the lighting thread looks again while the device is not connected.
@@ -286,20 +288,24 @@ void DeviceDriver::RunEvents(platform::Event& stop) {
     hid::HidInterface& events = eventChannel_.cable();
     std::vector<uint8_t> report(64);
     const auto ended = [] { DebugOutput::Write("MS设备同步线程设定退出"); };
+    // Whether the last look found reports: while they flow, more are there after the gather.
+    bool flowing = false;
     for (;;) {
         if (stop.Wait(0)) {
             return ended();
         }
         if (!eventChannel_.connected()) {
+            flowing = false;
             stop.Wait(kEventRetryMs);
             continue;
         }
         // Every handle of the node gets every report, the answers to this program's commands
         // among them (hundreds a second while lighting streams): once one is there, the thread
         // lets the others gather for a moment and then takes them all, rather than waking for
-        // each. The node's queue holds far more than gather meanwhile. The wait ends at the
-        // stop event too; after a failure (the node going) it looks again after a while.
-        if (!events.WaitForInput(platform::kInfinite, &stop)) {
+        // each, and while they keep coming it only sleeps between looks. The node's queue
+        // holds far more than gather meanwhile. The waits end at the stop event too; after a
+        // failure (the node going) it looks again after a while.
+        if (!flowing && !events.WaitForInput(platform::kInfinite, &stop)) {
             if (stop.Wait(0) || stop.Wait(kEventRetryMs)) {
                 return ended();
             }
@@ -308,8 +314,10 @@ void DeviceDriver::RunEvents(platform::Event& stop) {
         if (stop.Wait(kEventGatherMs)) {
             return ended();
         }
+        flowing = false;
         uint32_t got = 0;
         while (events.Read(report.data(), static_cast<uint32_t>(report.size()), &got, 0) == 1) {
+            flowing = true;
             if (!events.DecodeInput(report.data(), got)) {
                 continue;
             }
