@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
+#include "PickDuringRead.h"
 #include "hid/HidInterface.h"
 #include "platform/DebugOutput.h"
-#include "platform/Event.h"
 #include "sim/HeadsetDevice.h"
 #include "sim/SimCatalog.h"
 #include "sim/SimServer.h"
@@ -181,26 +181,12 @@ TEST_F(HeadsetDeviceTest, TheLightsFollowTheLightingMode) {
 }
 
 TEST_F(HeadsetDeviceTest, LightingSetWhileTheHeadsetIsReadIsWhatItEndsWith) {
-    // The work on its own thread, as in the window, held until the person has chosen: the
-    // read after connecting waits, and the choice's write waits behind it.
-    headset_.SetWorkDeliveryHandler([] {});
-    platform::Event go(platform::Event::Reset::kManual);
-    headset_.work().Post([&go] { go.Wait(platform::kInfinite); });
-    headset_.ReadAfterConnect();
     profiles::LightInfo light = headset_.lightInfo();
     light.selectItem = 3;
     light.red = 0x12;
     light.green = 0x34;
     light.blue = 0x56;
-    int written = -1;
-    headset_.TakeLightSettings(light,
-                               [&](int result, bool failed) { written = failed ? 0 : result; });
-    go.Set();
-    for (int i = 0; i < 500 && (headset_.work().busy() || written < 0); ++i) {
-        headset_.DeliverWork();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(written, 1);
+    ASSERT_EQ(PickDuringRead(headset_, light), 1);
     EXPECT_EQ(headset_.lightInfo().selectItem, 3) << "the headset's old mode was put back";
     std::vector<uint8_t> settings;
     server_.WithDevice("headset", [&](sim::SimDevice& d) {

@@ -9,10 +9,10 @@
 #include <set>
 #include <thread>
 
+#include "PickDuringRead.h"
 #include "devices/KeyIdentityTable.h"
 #include "devices/KeyboardLightGrid.h"
 #include "platform/DebugOutput.h"
-#include "platform/Event.h"
 #include "profiles/MacroList.h"
 #include "sim/CommandDevice.h"
 #include "sim/KeyboardDevice.h"
@@ -154,24 +154,10 @@ TEST_F(KeyboardDeviceTest, WritesTheKeysTheLightingAndTheMacrosOfTheProfile) {
 }
 
 TEST_F(KeyboardDeviceTest, LightingSetWhileTheKeyboardIsReadIsWhatItEndsWith) {
-    // The work on its own thread, as in the window, held until the person has chosen: the
-    // read after connecting waits, and the choice's write waits behind it.
-    keyboard_.SetWorkDeliveryHandler([] {});
-    platform::Event go(platform::Event::Reset::kManual);
-    keyboard_.work().Post([&go] { go.Wait(platform::kInfinite); });
-    keyboard_.ReadAfterConnect();
     profiles::LightInfo light = keyboard_.lightInfo();
     light.speed = 0;
     light.red = 7;
-    int written = -1;
-    keyboard_.TakeLightSettings(light,
-                                [&](int result, bool failed) { written = failed ? 0 : result; });
-    go.Set();
-    for (int i = 0; i < 500 && (keyboard_.work().busy() || written < 0); ++i) {
-        keyboard_.DeliverWork();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(written, 1);
+    ASSERT_EQ(PickDuringRead(keyboard_, light), 1);
     EXPECT_EQ(keyboard_.lightInfo().red, 7) << "the keyboard's red was put back";
     EXPECT_EQ(Model().settings()[3], 4) << "speed 0 is stored as 4";
     EXPECT_EQ(Model().settings()[6], 7);
