@@ -253,6 +253,10 @@ int CDeviceList::CreateDevice(size_t rowIndex, uint16_t role) {
     entry->SetName(list.name);
     entry->LinkDevice(device, entryIndex);
     entry->LinkSelectPanel(device->selectPanel());
+    if (host_.modelChanged) {
+        device->deviceDriver().changes().Listen(
+            [this, entryIndex](uint32_t changes) { host_.modelChanged(entryIndex, changes); });
+    }
     if (host_.syncRequested) {
         device->deviceDriver().SetSyncRequestHandler(
             [this, entryIndex] { host_.syncRequested(entryIndex); });
@@ -380,6 +384,7 @@ void CDeviceList::ConnectCommand(size_t slot) {
             }
             found.device->SetReceiver(receiver);
             found.device->SetIdentity(RepresentedBy(slot));
+            found.device->deviceDriver().ConnectionChanged();
         }
     }
     if (!channel.connected()) {
@@ -392,6 +397,9 @@ void CDeviceList::ConnectCommand(size_t slot) {
         ShowEntry(found.device->entryIndex(), true, !before.found);
     }
     found.entry->StartConnect();
+    if (host_.connectionChanged) {
+        host_.connectionChanged(*found.device, true);
+    }
 }
 
 void CDeviceList::ConnectEvents(size_t slot) {
@@ -544,6 +552,10 @@ void CDeviceList::Disconnect(size_t slot) {
     channel.CloseInterface(CommandChannel::Path::kCable);
     channel.CloseInterface(CommandChannel::Path::kReceiver);
     found.device->SetReceiver(false);
+    found.device->deviceDriver().ConnectionChanged();
+    if (host_.connectionChanged) {
+        host_.connectionChanged(*found.device, false);
+    }
     if (host_.lightingChanged) {
         host_.lightingChanged();
     }

@@ -58,6 +58,11 @@ class CDeviceList {
         // Called on the UI thread when a device's lighting may have changed (read, edited,
         // gone).
         std::function<void()> lightingChanged;
+        // Called on any thread when a device's model announced a change (ModelChanges bits):
+        // the page redraws from it on the UI thread.
+        std::function<void(int entryIndex, uint32_t changes)> modelChanged;
+        // Called on the UI thread when a device was connected or is gone.
+        std::function<void(pages::CZentrixUSBDevice&, bool connected)> connectionChanged;
         uintptr_t windowHandle = 0;
     };
 

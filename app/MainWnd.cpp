@@ -141,6 +141,22 @@ void CMainWnd::InitWindow() {
         UpdateAudioCompanion();
         gameMode_->Refresh();
     };
+    host.modelChanged = [handle](int entryIndex, uint32_t changes) {
+        if (ui::IDisplayBackend* backend = ui::CPaintManagerUI::GetBackend()) {
+            backend->loop().PostMessage(handle, kModelChanged, static_cast<uintptr_t>(entryIndex),
+                                        changes);
+        }
+    };
+    if (options_.sessionBus) {
+        bus_ = std::make_unique<BusPublisher>([handle] {
+            if (ui::IDisplayBackend* backend = ui::CPaintManagerUI::GetBackend()) {
+                backend->loop().PostMessage(handle, kBusActivate, 0, 0);
+            }
+        });
+        host.connectionChanged = [this](CZentrixUSBDevice& page, bool connected) {
+            bus_->Connected(page, connected);
+        };
+    }
     host.windowHandle = handle;
     devices_ = std::make_unique<CDeviceList>(manager_, this, slots_, std::move(host));
     gameMode_ = std::make_unique<GameMode>(topBar_[kGameMode], *devices_);
@@ -752,6 +768,9 @@ void CMainWnd::Shutdown() {
     workers_.StopAll();
     profileWatch_.Stop();
     sdk_.reset();  // its clients' lighting back before the devices stop
+    if (bus_ != nullptr) {
+        bus_->Stop();  // no other program reaches a driver from here on
+    }
     devices_->StopDeviceThreads();
     shutDown_ = true;
     const std::string product = kProduct;
@@ -762,6 +781,23 @@ void CMainWnd::Shutdown() {
         }
     }
     audio_.reset();  // the companion this program started ends with it
+}
+
+void CMainWnd::OnModelChanged(int index, uint32_t changes) {
+    panels::CDeviceOptionUI* entry = devices_->Entry(index);
+    if (entry == nullptr || entry->GetDevice() == nullptr) {
+        return;
+    }
+    CZentrixUSBDevice& device = *entry->GetDevice();
+    if ((changes & (devices::kChangeLink | devices::kChangeConnection)) != 0) {
+        entry->SetLink(device.receiver());
+    }
+    constexpr uint32_t kShown = devices::kChangeLighting | devices::kChangeKeys |
+                                devices::kChangeSettings | devices::kChangeProfile |
+                                devices::kChangeAudio;
+    if ((changes & kShown) != 0 && device.IsConnected()) {
+        device.RefreshPage();
+    }
 }
 
 void CMainWnd::OnEntryMessage(int index, bool show) {
@@ -1020,6 +1056,12 @@ bool CMainWnd::HandleAwakeMessage(uint32_t message, uintptr_t wParam, intptr_t l
                 entry->GetDevice()->DeliverWork();
                 gameMode_->Refresh();
             }
+            return true;
+        case kModelChanged:
+            OnModelChanged(static_cast<int>(wParam), static_cast<uint32_t>(lParam));
+            return true;
+        case kBusActivate:
+            BringToFront();
             return true;
         case kDeviceSyncRequest:
             if (panels::CDeviceOptionUI* entry = devices_->Entry(static_cast<int>(wParam))) {

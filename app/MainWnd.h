@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AudioCompanion.h"
+#include "BusPublisher.h"
 #include "ChildWindows.h"
 #include "DeviceList.h"
 #include "GameMode.h"
@@ -60,6 +61,10 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     static constexpr uint32_t kFrameWake = ui::kWmUser + 201;
     // A device's work thread finished work whose results wait (wParam: the entry's index).
     static constexpr uint32_t kDeviceWorkDone = ui::kWmUser + 202;
+    // From any thread: a device's model changed (wParam the entry's index, lParam the bits).
+    static constexpr uint32_t kModelChanged = ui::kWmUser + 203;
+    // From the bus thread: another program asks for the window.
+    static constexpr uint32_t kBusActivate = ui::kWmUser + 204;
     static constexpr uint32_t kTimerFitScreen = 1011;
     static constexpr uint32_t kTimerTrayMenu = 1032;
     static constexpr uint32_t kTimerProfileSwitch = 1055;
@@ -102,6 +107,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
         uint32_t gameLightingMs = 5000;
         // The lighting SDK's server at this address for this run, whatever the settings say.
         std::optional<std::string> sdkServer;
+        // Serve the devices on the session bus (the program does; tests of the window alone
+        // do not).
+        bool sessionBus = false;
     };
 
     // `instanceMessage` is the number "Marlo Gear" registered to.
@@ -220,6 +228,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     static constexpr uint32_t kColourSendTimeoutMs = 1500;
     void Shutdown();
     void OnEntryMessage(int index, bool show);
+    // A device's model changed (whoever changed it): its entry and page show it again.
+    void OnModelChanged(int index, uint32_t changes);
     // The selected profile to the keyboard in the order it takes it, with what went wrong said.
     void ApplyKeyboardProfile(pages::CZentrixKeyboardDevice& keyboard);
     // The status bar's line: the keyboard did not take the last write, or nothing.
@@ -257,6 +267,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     std::unique_ptr<hid::DeviceDiscovery> discovery_;
     std::unique_ptr<SyncLighting> sync_;
     std::unique_ptr<SdkService> sdk_;
+    std::unique_ptr<BusPublisher> bus_;
     platform::WorkerThread syncThread_;
     // The device folders: a profile another program wrote is read again by its device.
     platform::FolderWatch profileWatch_;

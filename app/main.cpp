@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
     bool reportReady = false;
     marlo::app::CMainWnd::Options options;
+    options.sessionBus = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--debug") {

@@ -4,7 +4,7 @@
 #
 #   app (marlo-gear)          ui_qt
 #   panels  hook  online
-#   pages (the devices' pages)   sdk (the lighting SDK's server)
+#   pages (the devices' pages)   sdk (the lighting SDK's server)   bus (the session bus)
 #   devices (the drivers)   sim
 #   ui  hid  profiles  chip  audio
 #   platform
@@ -22,11 +22,13 @@ set(MARLO_LAYER_EDGES_marlo_devices marlo_hid marlo_profiles marlo_platform)
 set(MARLO_LAYER_EDGES_marlo_pages marlo_devices marlo_hid marlo_profiles marlo_ui marlo_platform)
 # The lighting SDK's server serves the drivers; it knows nothing of pages or the toolkit.
 set(MARLO_LAYER_EDGES_marlo_sdk marlo_devices marlo_hid marlo_profiles marlo_platform)
+# The session bus serves the drivers as the lighting server does; no pages, no toolkit.
+set(MARLO_LAYER_EDGES_marlo_bus marlo_devices marlo_hid marlo_profiles marlo_platform)
 set(MARLO_LAYER_EDGES_marlo_online marlo_hid marlo_platform)
 set(MARLO_LAYER_EDGES_marlo_hook marlo_ui marlo_platform)
 set(MARLO_LAYER_EDGES_marlo_panels marlo_pages marlo_devices marlo_profiles marlo_ui marlo_hid marlo_platform)
 set(MARLO_LAYER_EDGES_marlo_app
-    marlo_panels marlo_hook marlo_pages marlo_sdk marlo_devices marlo_online marlo_ui marlo_hid marlo_profiles
+    marlo_panels marlo_hook marlo_pages marlo_sdk marlo_bus marlo_devices marlo_online marlo_ui marlo_hid marlo_profiles
     marlo_platform)
 
 # Fails the configuration when `library` names a library of ours it may not use.

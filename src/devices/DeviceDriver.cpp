@@ -55,8 +55,15 @@ hid::SupportedDeviceRecord DeviceDriver::identity() const {
 }
 
 void DeviceDriver::SetReceiver(bool viaReceiver) {
-    receiver_ = viaReceiver;
+    const bool was = receiver_.exchange(viaReceiver);
     FrameOutdated();
+    if (was != viaReceiver) {
+        changes_.Announce(kChangeLink);
+    }
+}
+
+void DeviceDriver::ConnectionChanged() {
+    changes_.Announce(kChangeConnection | kChangeLink);
 }
 
 bool DeviceDriver::ReadFirmwareVersion() {
@@ -65,7 +72,9 @@ bool DeviceDriver::ReadFirmwareVersion() {
     if (channel_.ReadInfo(info, &version) != 1) {
         return false;
     }
-    firmwareVersion_ = version;
+    if (firmwareVersion_.exchange(version) != version) {
+        changes_.Announce(kChangeFirmware);
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "devices/LightTables.h"
 #include "devices/LightingEffects.h"
 #include "devices/LightingFrame.h"
+#include "devices/ModelChanges.h"
 #include "hid/CommandChannel.h"
 #include "hid/SupportedDevices.h"
 #include "platform/WorkerThread.h"
@@ -66,6 +67,13 @@ class DeviceDriver {
     hid::CommandChannel& channel() { return channel_; }
     bool connected() const { return channel_.connected(); }
     DeviceWork& work() { return work_; }
+    // The model's announcements (see ModelChanges): every view listens here.
+    ModelChanges& changes() const { return changes_; }
+    // The channel was connected or closed (by whoever opened it): said to the listeners.
+    void ConnectionChanged();
+
+    // The profile its list selects now into the model and to the device (the work thread).
+    virtual void ApplySelectedProfile() {}
 
     // --- Reading (work thread). ---
     // The information block for the firmware version; false when the device did not answer.
@@ -191,6 +199,7 @@ class DeviceDriver {
     void RunEvents(platform::Event& stop);
     void StepForMode(int mode);
 
+    mutable ModelChanges changes_;
     hid::CommandChannel channel_;
     hid::CommandChannel eventChannel_;
     DeviceWork work_;

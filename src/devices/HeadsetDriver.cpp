@@ -43,14 +43,17 @@ DevicePlaces HeadsetDriver::StandardPlaces() {
 
 void HeadsetDriver::LightingChanged(const profiles::LightInfo& light) {
     const std::vector<int> values = ModeValues();
-    std::lock_guard lock(lightingMutex_);
-    lightingMode_ = light.selectItem < values.size() ? values[light.selectItem] : kModeStatic;
-    effect_.colour = {light.red, light.green, light.blue};
-    effect_.brightness = std::min<int>(light.light, 4);
-    effect_.speed = std::min<int>(light.speed, 4);
-    effect_.rainbow = light.multiColor != 0;
-    effect_.forward = light.fx == 0;
-    WakeLighting();
+    {
+        std::lock_guard lock(lightingMutex_);
+        lightingMode_ = light.selectItem < values.size() ? values[light.selectItem] : kModeStatic;
+        effect_.colour = {light.red, light.green, light.blue};
+        effect_.brightness = std::min<int>(light.light, 4);
+        effect_.speed = std::min<int>(light.speed, 4);
+        effect_.rainbow = light.multiColor != 0;
+        effect_.forward = light.fx == 0;
+        WakeLighting();
+    }
+    changes().Announce(kChangeLighting);
 }
 
 int HeadsetDriver::CurrentLightingMode() const {
@@ -137,6 +140,7 @@ int HeadsetDriver::LoadProfile(std::optional<uint64_t> asked) {
         }
         light = light_;
     }
+    changes().Announce(kChangeProfile | kChangeAudio);
     LightingChanged(light);
     return 1;
 }
@@ -163,12 +167,15 @@ void HeadsetDriver::SaveProfileLocked() {
 
 void HeadsetDriver::KeepAudio(const std::function<void(profiles::HeadsetSystemSetStages&,
                                                        const CHeadsetAudio::State&)>& keep) {
-    std::lock_guard lock(lock_);
-    audioState_ = audio_.state();
-    if (keep) {
-        keep(stages_, audioState_);
-        SaveProfileLocked();
+    {
+        std::lock_guard lock(lock_);
+        audioState_ = audio_.state();
+        if (keep) {
+            keep(stages_, audioState_);
+            SaveProfileLocked();
+        }
     }
+    changes().Announce(kChangeAudio);
 }
 
 bool HeadsetDriver::SetMicVolume(int volume) {

@@ -53,6 +53,11 @@ class HeadsetDriver : public DeviceDriver {
     // Whether the profile in hand is no longer the selected one or was written by another
     // program since it was read or written here.
     bool ProfileOutdated() const;
+    // The selected profile read and its lighting written.
+    void ApplySelectedProfile() override {
+        LoadProfile();
+        WriteLightingBlock(0);
+    }
 
     // --- The settings: each goes to the chip, then into the profile, which is saved. False
     // when the chip did not take it (the profile keeps what the chip has). ---

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "devices/KeyIdentityTable.h"
+#include "devices/KeyboardDriverEdit.h"
 #include "devices/KeyboardMacroImage.h"
 #include "hid/CommandReport.h"
 #include "platform/DebugOutput.h"
@@ -25,6 +26,27 @@ constexpr const char* kKeyboardName = "keyboard";
 
 KeyboardDriver::Places KeyboardDriver::StandardPlaces() {
     return DevicePlaces::Standard(kKeyboardName, kKeyboardProfileKind);
+}
+
+KeyboardDriver::Snapshot KeyboardDriver::SnapshotLocked() const {
+    return {keys_, light_, stages_, profile_.GetProfilePath()};
+}
+
+uint32_t KeyboardDriver::ChangesSinceLocked(const Snapshot& before) const {
+    uint32_t changed = 0;
+    if (before.keys != keys_) {
+        changed |= kChangeKeys;
+    }
+    if (!(before.light == light_)) {
+        changed |= kChangeLighting;
+    }
+    if (!(before.stages == stages_)) {
+        changed |= kChangeSettings;
+    }
+    if (before.profile != profile_.GetProfilePath()) {
+        changed |= kChangeProfile;
+    }
+    return changed;
 }
 
 KeyboardDriver::KeyboardDriver(Places places, Lighting lighting)
@@ -131,7 +153,7 @@ bool KeyboardDriver::ReadLightingBlock(std::optional<uint64_t> asked) {
     }
     bool restart = false;
     {
-        std::lock_guard lock(lock_);
+        const Edit edit(*this);
         LoadModeValuesLocked();
         const uint8_t previousMode = light_.selectItem;
         profiles::LightInfo light = light_;
@@ -161,7 +183,8 @@ bool KeyboardDriver::ReadLightingBlock(std::optional<uint64_t> asked) {
 
 int KeyboardDriver::LoadProfile(std::optional<uint64_t> asked) {
     {
-        std::lock_guard lock(lock_);
+        Edit edit(*this);
+        edit.Also(kChangeProfile);  // read again: the same file may hold other values
         LoadModeValuesLocked();
         profile_.SetDefaultProfilePath(places_.defaultProfile());
         const std::filesystem::path path = places_.selectedProfile();
@@ -191,18 +214,30 @@ std::filesystem::path KeyboardDriver::ProfilePath() const {
 }
 
 void KeyboardDriver::SaveProfile() {
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     SaveProfileLocked();
 }
 
 void KeyboardDriver::SaveProfileLocked() {
     profile_.SetKeyList(keys_);
-    profile_.SetLightInfo(light_);
+    // A game's lighting is shown, never kept: the profile keeps the person's own.
+    if (!gameLighting_) {
+        profile_.SetLightInfo(light_);
+    }
     profile_.SetKeyboardSystemStages(stages_);
-    if (!profile_.GetProfilePath().empty() && !profile_.SaveProfile()) {
+    if (profile_.GetProfilePath().empty()) {
+        return;
+    }
+    if (!profile_.SaveProfile()) {
         DebugOutput::Printf("the keyboard's profile could not be saved: %s",
                             profile_.GetProfilePath().c_str());
+        return;
     }
+    keys_ = profile_.GetKeyList();
+    if (!gameLighting_) {
+        light_ = profile_.GetLightInfo();
+    }
+    stages_ = profile_.GetKeyboardSystemStages();
 }
 
 int KeyboardDriver::MacroCount() const {
@@ -213,7 +248,7 @@ int KeyboardDriver::MacroCount() const {
 
 bool KeyboardDriver::ReconcileMacros() {
     const int count = MacroCount();
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     bool changed = false;
     for (profiles::KeyListEntry& key : keys_) {
         if (KeyboardMacroImage::IsMacro(key.assignment) && key.assignment.high >= count) {
@@ -228,7 +263,7 @@ bool KeyboardDriver::ReconcileMacros() {
 }
 
 void KeyboardDriver::ForgetMacroKeys(int row) {
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     KeyboardMacroImage::ForgetMacroRow(keys_, row);
 }
 
@@ -259,7 +294,7 @@ KeyboardDriver::KeyCodes KeyboardDriver::KeyCodesAt(int position) const {
 }
 
 void KeyboardDriver::SetKeyAssignment(int position, uint32_t code) {
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     for (profiles::KeyListEntry& key : keys_) {
         if (key.keyIndex == position) {
             key.assignment = profiles::Assignment::FromCode(code);
@@ -431,7 +466,7 @@ int KeyboardDriver::SaveKeys() {
 
 bool KeyboardDriver::TakeLightSettings(const profiles::LightInfo& light) {
     {
-        std::lock_guard lock(lock_);
+        const Edit edit(*this);
         light_ = light;
         SaveProfileLocked();
     }
@@ -442,7 +477,7 @@ bool KeyboardDriver::TakeLightSettings(const profiles::LightInfo& light) {
 void KeyboardDriver::TakeSystemStages(const profiles::KeyboardSystemStages& stages,
                                       bool toKeyboard) {
     {
-        std::lock_guard lock(lock_);
+        const Edit edit(*this);
         stages_ = stages;
         SaveProfileLocked();
     }
@@ -458,7 +493,7 @@ void KeyboardDriver::ResetRepeat() {
         return;
     }
     const profiles::KeyboardSystemStages defaults = factory.GetKeyboardSystemStages();
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     stages_.repeat = defaults.repeat;
     stages_.repeatDelay = defaults.repeatDelay;
     SaveProfileLocked();
@@ -466,7 +501,7 @@ void KeyboardDriver::ResetRepeat() {
 
 bool KeyboardDriver::ShowGameLighting(int mode) {
     {
-        std::lock_guard lock(lock_);
+        const Edit edit(*this);
         LoadModeValuesLocked();
         gameLighting_ = true;
         if (mode < 0 || mode >= static_cast<int>(modeValues_.size())) {
@@ -480,7 +515,7 @@ bool KeyboardDriver::ShowGameLighting(int mode) {
 
 void KeyboardDriver::RestoreOwnLighting() {
     {
-        std::lock_guard lock(lock_);
+        const Edit edit(*this);
         gameLighting_ = false;
         light_ = profile_.GetLightInfo();
     }
@@ -523,7 +558,7 @@ profiles::LightInfo KeyboardDriver::lightInfo() const {
 }
 
 void KeyboardDriver::SetLightInfo(const profiles::LightInfo& light) {
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     light_ = light;
     CountLightChoice();
 }
@@ -539,7 +574,7 @@ profiles::KeyboardSystemStages KeyboardDriver::systemStages() const {
 }
 
 void KeyboardDriver::SetSystemStages(const profiles::KeyboardSystemStages& stages) {
-    std::lock_guard lock(lock_);
+    const Edit edit(*this);
     stages_ = stages;
 }
 
@@ -550,7 +585,8 @@ std::vector<profiles::CustomLightColor> KeyboardDriver::CustomColours(int group,
 
 void KeyboardDriver::KeepCustomColours(const std::vector<profiles::CustomLightColor>& colours,
                                        int group) {
-    std::lock_guard lock(lock_);
+    Edit edit(*this);
+    edit.Also(kChangeLighting);
     profile_.SetCustomLightColors(colours, group);
     SaveProfileLocked();
 }

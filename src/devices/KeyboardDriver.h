@@ -101,6 +101,7 @@ class KeyboardDriver : public DeviceDriver {
     // The selected profile to the keyboard: load, reconcile, lighting block, macros, key table.
     // The download's result.
     int ApplyProfile();
+    void ApplySelectedProfile() override { ApplyProfile(); }
     // The profile saved, the macros downloaded, the key table written. The download's result;
     // lastWriteFailed() says whether either write failed.
     int SaveKeys();
@@ -212,8 +213,22 @@ class KeyboardDriver : public DeviceDriver {
     void RunLighting(platform::Event& stop) override;
 
   private:
+    // Holds lock_ for one change of the model and, once it lets go, announces what changed.
+    class Edit;
+    struct Snapshot {
+        std::vector<profiles::KeyListEntry> keys;
+        profiles::LightInfo light;
+        profiles::KeyboardSystemStages stages;
+        std::filesystem::path profile;
+    };
+    Snapshot SnapshotLocked() const;
+    uint32_t ChangesSinceLocked(const Snapshot& before) const;
+
     // Under lock_.
     void LoadModeValuesLocked() const;
+    // The model into the profile file, merged with what another program wrote there; the
+    // model then holds the file as written (another program's keys, lighting or settings
+    // included), so a later save cannot put back what that program changed.
     void SaveProfileLocked();
     int MacroCount() const;
     // Notes a command's result: a result other than 1 marks the write as failed.

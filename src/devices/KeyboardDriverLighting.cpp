@@ -5,6 +5,7 @@
 
 #include "devices/KeyboardColourStream.h"
 #include "devices/KeyboardDriver.h"
+#include "devices/KeyboardDriverEdit.h"
 #include "platform/DebugOutput.h"
 
 namespace marlo::devices {
@@ -115,7 +116,7 @@ void KeyboardDriver::ShowClientLighting(const profiles::LightInfo& light, bool s
     PostWrite(
         [this, light, save] {
             {
-                std::lock_guard lock(lock_);
+                const Edit edit(*this);
                 gameLighting_ = !save;
                 light_ = light;
                 if (save) {

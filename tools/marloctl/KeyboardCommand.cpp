@@ -9,7 +9,7 @@
 
 #include "ArgNumbers.h"
 #include "Commands.h"
-#include "ModeNames.h"
+#include "devices/ModeNames.h"
 #include "devices/KeyIdentityTable.h"
 #include "devices/KeyboardDriver.h"
 #include "panels/KeyFunctionNames.h"
@@ -19,6 +19,7 @@ namespace {
 
 using namespace marlo;
 using devices::KeyboardDriver;
+using devices::ModeNames;
 
 constexpr const char* kUsage =
     "keyboard show|modes|functions|assign POS CODE|FUNCTION|default POS|apply|lighting [OPTIONS]|"
