@@ -20,6 +20,7 @@
 #include "PrivateFont.h"
 #include "SdkService.h"
 #include "SleepWatch.h"
+#include "bus/BusClient.h"
 #include "hid/HidInterface.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageEndpoint.h"
@@ -147,6 +148,11 @@ int main(int argc, char** argv) {
         return Fail(instance->error());
     }
     if (instance->AnotherIsRunning()) {
+        // Through the session bus when the other serves it there, else its endpoint.
+        marlo::bus::BusClient client;
+        if (client.ProgramRuns() && client.Activate()) {
+            return 0;
+        }
         marlo::platform::EndpointRequest request;
         request.window = "MainWnd";
         request.message = "Marlo Gear";

@@ -1,5 +1,7 @@
 #include "bus/DeviceObject.h"
 
+#include <algorithm>
+
 #include "bus/BusNames.h"
 #include "bus/Interfaces.h"
 #include "devices/HeadsetDriver.h"
@@ -10,20 +12,25 @@ namespace marlo::bus {
 
 namespace {
 
-// Which interfaces a change touches.
+// Which properties a change touches (none named: every property of the interface).
 struct ChangeRoute {
     uint32_t changes;
     const char* interface;
+    std::vector<const char*> properties;
 };
-constexpr ChangeRoute kRoutes[] = {
-    {devices::kChangeConnection | devices::kChangeLink | devices::kChangeFirmware,
-     kDeviceInterface},
-    {devices::kChangeProfile, kProfilesInterface},
-    {devices::kChangeLighting | devices::kChangeProfile, kLightingInterface},
-    {devices::kChangeKeys | devices::kChangeSettings | devices::kChangeProfile,
-     kKeyboardInterface},
-    {devices::kChangeAudio | devices::kChangeProfile, kHeadsetInterface},
-};
+const std::vector<ChangeRoute>& Routes() {
+    using namespace devices;
+    static const std::vector<ChangeRoute> routes = {
+        {kChangeConnection | kChangeLink | kChangeFirmware, kDeviceInterface, {}},
+        {kChangeProfile, kProfilesInterface, {}},
+        {kChangeLighting | kChangeProfile, kLightingInterface, {}},
+        {kChangeSettings | kChangeProfile, kKeyboardInterface,
+         {"PollingRate", "RepeatRate", "WindowsKeyLock"}},
+        {kChangeKeys | kChangeProfile, kKeyboardInterface, {"Assignments"}},
+        {kChangeAudio | kChangeProfile, kHeadsetInterface, {}},
+    };
+    return routes;
+}
 
 }  // namespace
 
@@ -74,17 +81,20 @@ void DeviceObject::EmitChanges() {
     if (changes == 0) {
         return;
     }
-    for (const ChangeRoute& route : kRoutes) {
-        if ((changes & route.changes) == 0) {
+    for (const ChangeRoute& route : Routes()) {
+        if ((changes & route.changes) == 0 ||
+            std::find(interfaces_.begin(), interfaces_.end(), route.interface) ==
+                interfaces_.end()) {
             continue;
         }
-        for (const std::string& served : interfaces_) {
-            if (served == route.interface) {
-                // No names: every property of the interface that announces its changes.
-                sd_bus_emit_properties_changed_strv(bus_, path_.c_str(), route.interface,
-                                                    nullptr);
-            }
+        // No names: every property of the interface that announces its changes.
+        std::vector<char*> names;
+        for (const char* property : route.properties) {
+            names.push_back(const_cast<char*>(property));
         }
+        names.push_back(nullptr);
+        sd_bus_emit_properties_changed_strv(bus_, path_.c_str(), route.interface,
+                                            route.properties.empty() ? nullptr : names.data());
     }
 }
 
