@@ -22,6 +22,7 @@
 #include "online/UpdateItem.h"
 #include "pages/DeviceKeyButtonUI.h"
 #include "pages/DeviceProfileUI.h"
+#include "pages/MpDevicePowerUI.h"
 #include "pages/SelectPanelUI.h"
 #include "pages/ZentrixHS6533Device.h"
 #include "pages/ZentrixKeyboardDevice.h"
@@ -791,10 +792,14 @@ void CMainWnd::OnModelChanged(int index, uint32_t changes) {
     CZentrixUSBDevice& device = *entry->GetDevice();
     if ((changes & (devices::kChangeLink | devices::kChangeConnection)) != 0) {
         entry->SetLink(device.receiver());
+        if (pages::CMpDevicePowerUI* power = device.powerControl()) {
+            power->SetLink(device.receiver());
+        }
     }
+    // The headset's audio panel is left alone: it shows the bands as the person moves them,
+    // which the chip's answer would put back while a band is being moved.
     constexpr uint32_t kShown = devices::kChangeLighting | devices::kChangeKeys |
-                                devices::kChangeSettings | devices::kChangeProfile |
-                                devices::kChangeAudio;
+                                devices::kChangeSettings | devices::kChangeProfile;
     if ((changes & kShown) != 0 && device.IsConnected()) {
         device.RefreshPage();
     }

@@ -196,12 +196,14 @@ void BusService::Run(platform::Event& stop) {
     sd_bus* bus = bus_.get();
     for (;;) {
         TakeRequests();
-        for (auto& [name, object] : objects_) {
-            object->EmitChanges();
-        }
+        // What a call changed is said before the next call is taken, so a client that waits
+        // for its answer hears the changes in the order it made them.
         int r = 0;
-        while ((r = sd_bus_process(bus, nullptr)) > 0) {
-        }
+        do {
+            for (auto& [name, object] : objects_) {
+                object->EmitChanges();
+            }
+        } while ((r = sd_bus_process(bus, nullptr)) > 0);
         if (r < 0) {
             DebugOutput::Printf("bus: the connection ended (%s)", std::strerror(-r));
             break;

@@ -46,9 +46,11 @@ int Refused(sd_bus_error* error, ListResult result) {
     return Refuse(error, name, std::string(profiles::Describe(result)));
 }
 
-// The profile now selected in the list goes into the model and to the device.
+// The profile now selected in the list goes into the model and to the device; the choice is
+// said at once.
 void UseSelected(DeviceObject& object) {
     devices::DeviceDriver& driver = object.driver();
+    driver.changes().Announce(devices::kChangeProfile);
     driver.work().Post([&driver] { driver.ApplySelectedProfile(); }, {}, "apply");
 }
 

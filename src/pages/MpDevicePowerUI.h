@@ -29,6 +29,11 @@ class CMpDevicePowerUI : public ui::CHorizontalLayoutUI {
     // The device's status bytes: 0 powered, 1 battery level in percent, 2 charging, 3 reached
     // through the receiver. A level above 100 is shown as 100.
     void SetStatus(const std::array<uint8_t, kStatusBytes>& status);
+    // The device's link as its model has it (after a hand-over between cable and receiver).
+    void SetLink(bool viaReceiver) {
+        viaReceiver_ = viaReceiver;
+        Show();
+    }
     int batteryLevel() const { return level_; }
     bool charging() const { return charging_; }
     bool viaReceiver() const { return viaReceiver_; }

@@ -429,10 +429,20 @@ TEST_F(DevicePagesTest, TheKeyboardMovesBetweenItsReceiverAndItsCable) {
     EXPECT_EQ(described(), name + ", wired, connected");
     EXPECT_EQ(Only(CDeviceList::kKeyboard), keyboard);
 
+    // The page's link text follows every hand-over (it said "Wired" after the cable left).
+    const auto linkShown = [&](const char* link) {
+        ui::CControlUI* label = keyboard->powerControl()->FindSubControl(link);
+        return label != nullptr && label->IsVisible();
+    };
+    EXPECT_TRUE(RunUntil([&] { return linkShown("power_link_cable"); })) << "wired";
+
     ASSERT_TRUE(server_.Unplug("keyboard"));
     ASSERT_TRUE(RunUntil([&] { return keyboard->receiver(); })) << "back to the receiver";
     EXPECT_TRUE(keyboard->IsConnected());
     EXPECT_TRUE(EntryOf(keyboard)->IsVisibleFlag());
+    EXPECT_TRUE(RunUntil([&] { return linkShown("power_link_receiver"); }))
+        << "the page says the receiver after the hand-over";
+    EXPECT_FALSE(linkShown("power_link_cable"));
 
     ASSERT_TRUE(server_.Unplug("receiver"));
     ASSERT_TRUE(RunUntil([&] { return !EntryOf(keyboard)->IsVisibleFlag(); }));
