@@ -34,12 +34,6 @@ int Change(void* userdata, sd_bus_error* error, std::function<void(HeadsetDriver
     return 1;
 }
 
-int OutOfRange(sd_bus_error* error, const char* property, int high, int value) {
-    return Refuse(error, kErrorOutOfRange,
-                  std::string(property) + " is 0 to " + std::to_string(high) + "; " +
-                      std::to_string(value) + " is out of range.");
-}
-
 int GetMicVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                  void* userdata, sd_bus_error*) {
     return sd_bus_message_append(reply, "y",
@@ -49,11 +43,8 @@ int GetMicVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message*
 int SetMicVolume(sd_bus*, const char*, const char*, const char* property, sd_bus_message* value,
                  void* userdata, sd_bus_error* error) {
     uint8_t volume = 0;
-    if (const int r = sd_bus_message_read(value, "y", &volume); r < 0) {
+    if (const int r = ReadByte(value, property, kHighestVolume, error, volume); r < 0) {
         return r;
-    }
-    if (volume > kHighestVolume) {
-        return OutOfRange(error, property, kHighestVolume, volume);
     }
     return Change(userdata, error, [volume](HeadsetDriver& h) { h.SetMicVolume(volume); },
                   "microphone volume");
@@ -83,11 +74,8 @@ int GetPreset(sd_bus*, const char*, const char*, const char*, sd_bus_message* re
 int SetPreset(sd_bus*, const char*, const char*, const char* property, sd_bus_message* value,
               void* userdata, sd_bus_error* error) {
     uint8_t preset = 0;
-    if (const int r = sd_bus_message_read(value, "y", &preset); r < 0) {
+    if (const int r = ReadByte(value, property, kHighestPreset, error, preset); r < 0) {
         return r;
-    }
-    if (preset > kHighestPreset) {
-        return OutOfRange(error, property, kHighestPreset, preset);
     }
     return Change(userdata, error, [preset](HeadsetDriver& h) { h.SetEqPreset(preset); },
                   "equaliser");
@@ -115,11 +103,8 @@ int GetVoiceEffect(sd_bus*, const char*, const char*, const char*, sd_bus_messag
 int SetVoiceEffect(sd_bus*, const char*, const char*, const char* property, sd_bus_message* value,
                    void* userdata, sd_bus_error* error) {
     uint8_t voice = 0;
-    if (const int r = sd_bus_message_read(value, "y", &voice); r < 0) {
+    if (const int r = ReadByte(value, property, kVoices, error, voice); r < 0) {
         return r;
-    }
-    if (voice > kVoices) {
-        return OutOfRange(error, property, kVoices, voice);
     }
     return Change(
         userdata, error,

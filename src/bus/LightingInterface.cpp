@@ -97,13 +97,8 @@ template <uint8_t profiles::LightInfo::*Field>
 int SetLevel(sd_bus*, const char*, const char*, const char* property, sd_bus_message* value,
              void* userdata, sd_bus_error* error) {
     uint8_t level = 0;
-    if (const int r = sd_bus_message_read(value, "y", &level); r < 0) {
+    if (const int r = ReadByte(value, property, kHighestLevel, error, level); r < 0) {
         return r;
-    }
-    if (level > kHighestLevel) {
-        return Refuse(error, kErrorOutOfRange,
-                      std::string(property) + " is 0 to 4; " + std::to_string(level) +
-                          " is out of range.");
     }
     return ChangeLight(ObjectOf(userdata), error,
                        [level](profiles::LightInfo& light) { light.*Field = level; });
