@@ -44,11 +44,6 @@ BusPublisher::BusPublisher(std::function<void()> activate) {
     }
 }
 
-std::string BusPublisher::ObjectName(uint16_t productCode) {
-    const Kind* kind = KindOf(productCode);
-    return kind != nullptr ? kind->objectName : "product" + std::to_string(productCode);
-}
-
 void BusPublisher::Connected(pages::CZentrixUSBDevice& page, bool connected) {
     if (!serving()) {
         return;

@@ -23,9 +23,6 @@ class BusPublisher {
     // Before the devices' threads stop: nothing reaches a driver after this.
     void Stop() { service_.Stop(); }
 
-    // The object name of a device by its product code ("keyboard" by cable or receiver).
-    static std::string ObjectName(uint16_t productCode);
-
   private:
     bus::BusService service_;
 };

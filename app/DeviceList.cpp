@@ -254,8 +254,13 @@ int CDeviceList::CreateDevice(size_t rowIndex, uint16_t role) {
     entry->LinkDevice(device, entryIndex);
     entry->LinkSelectPanel(device->selectPanel());
     if (host_.modelChanged) {
-        device->deviceDriver().changes().Listen(
-            [this, entryIndex](uint32_t changes) { host_.modelChanged(entryIndex, changes); });
+        auto pending = std::make_shared<std::atomic<uint32_t>>(0);
+        pendingChanges_[entryIndex] = pending;
+        device->deviceDriver().changes().Listen([this, entryIndex, pending](uint32_t changes) {
+            if (pending->fetch_or(changes) == 0) {
+                host_.modelChanged(entryIndex);
+            }
+        });
     }
     if (host_.syncRequested) {
         device->deviceDriver().SetSyncRequestHandler(
@@ -564,6 +569,11 @@ void CDeviceList::Disconnect(size_t slot) {
         DebugOutput::Write("鼠标设备丢失");
     }
     HideEntry(found.device->entryIndex());
+}
+
+uint32_t CDeviceList::TakeModelChanges(int entryIndex) {
+    const auto found = pendingChanges_.find(entryIndex);
+    return found != pendingChanges_.end() ? found->second->exchange(0) : 0;
 }
 
 CDeviceOptionUI* CDeviceList::Entry(int index) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <map>
+#include <memory>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,9 +61,9 @@ class CDeviceList {
         // Called on the UI thread when a device's lighting may have changed (read, edited,
         // gone).
         std::function<void()> lightingChanged;
-        // Called on any thread when a device's model announced a change (ModelChanges bits):
-        // the page redraws from it on the UI thread.
-        std::function<void(int entryIndex, uint32_t changes)> modelChanged;
+        // Called on any thread when a device's model announced a change and none was waiting
+        // to be shown: the window takes the changes (TakeModelChanges) on the UI thread.
+        std::function<void(int entryIndex)> modelChanged;
         // Called on the UI thread when a device was connected or is gone.
         std::function<void(pages::CZentrixUSBDevice&, bool connected)> connectionChanged;
         uintptr_t windowHandle = 0;
@@ -110,6 +113,10 @@ class CDeviceList {
     // Whether any device is connected.
     bool AnyConnected() const;
 
+    // What a device's model announced since the last call (ModelChanges bits; UI thread): a
+    // burst of changes is shown once.
+    uint32_t TakeModelChanges(int entryIndex);
+
     // A copy of one kind's list, for threads other than the UI thread.
     std::vector<pages::CZentrixUSBDevice*> Devices(Kind kind) const;
     // Every device whose folder holds one of `files` (written by anyone) reads and shows its
@@ -143,6 +150,9 @@ class CDeviceList {
     mutable std::mutex listsMutex_;
     std::array<std::vector<pages::CZentrixUSBDevice*>, kKinds> lists_;  // under listsMutex_
     std::vector<pages::CMpDevicePowerUI*> powerControls_;
+    // Each entry's changes not yet shown, shared with the listener on its device's model (the
+    // map itself is the UI thread's).
+    std::map<int, std::shared_ptr<std::atomic<uint32_t>>> pendingChanges_;
 };
 
 }  // namespace marlo::app

@@ -142,10 +142,10 @@ void CMainWnd::InitWindow() {
         UpdateAudioCompanion();
         gameMode_->Refresh();
     };
-    host.modelChanged = [handle](int entryIndex, uint32_t changes) {
+    host.modelChanged = [handle](int entryIndex) {
         if (ui::IDisplayBackend* backend = ui::CPaintManagerUI::GetBackend()) {
             backend->loop().PostMessage(handle, kModelChanged, static_cast<uintptr_t>(entryIndex),
-                                        changes);
+                                        0);
         }
     };
     if (options_.sessionBus) {
@@ -784,7 +784,8 @@ void CMainWnd::Shutdown() {
     audio_.reset();  // the companion this program started ends with it
 }
 
-void CMainWnd::OnModelChanged(int index, uint32_t changes) {
+void CMainWnd::OnModelChanged(int index) {
+    const uint32_t changes = devices_->TakeModelChanges(index);
     panels::CDeviceOptionUI* entry = devices_->Entry(index);
     if (entry == nullptr || entry->GetDevice() == nullptr) {
         return;
@@ -1063,7 +1064,7 @@ bool CMainWnd::HandleAwakeMessage(uint32_t message, uintptr_t wParam, intptr_t l
             }
             return true;
         case kModelChanged:
-            OnModelChanged(static_cast<int>(wParam), static_cast<uint32_t>(lParam));
+            OnModelChanged(static_cast<int>(wParam));
             return true;
         case kBusActivate:
             BringToFront();

@@ -61,7 +61,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     static constexpr uint32_t kFrameWake = ui::kWmUser + 201;
     // A device's work thread finished work whose results wait (wParam: the entry's index).
     static constexpr uint32_t kDeviceWorkDone = ui::kWmUser + 202;
-    // From any thread: a device's model changed (wParam the entry's index, lParam the bits).
+    // From any thread: a device's model changed (wParam the entry's index).
     static constexpr uint32_t kModelChanged = ui::kWmUser + 203;
     // From the bus thread: another program asks for the window.
     static constexpr uint32_t kBusActivate = ui::kWmUser + 204;
@@ -229,7 +229,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
     void Shutdown();
     void OnEntryMessage(int index, bool show);
     // A device's model changed (whoever changed it): its entry and page show it again.
-    void OnModelChanged(int index, uint32_t changes);
+    void OnModelChanged(int index);
     // The selected profile to the keyboard in the order it takes it, with what went wrong said.
     void ApplyKeyboardProfile(pages::CZentrixKeyboardDevice& keyboard);
     // The status bar's line: the keyboard did not take the last write, or nothing.

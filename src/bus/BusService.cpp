@@ -30,15 +30,20 @@ int PollTimeoutMs(sd_bus* bus) {
     return until <= now ? 0 : static_cast<int>((until - now + 999) / 1000);
 }
 
-// org.freedesktop.Application: every way of asking raises the window.
-int SkipArguments(sd_bus_message* message) {
-    return sd_bus_message_skip(message, nullptr);
+// A list of strings as sd-bus takes it (NULL-terminated), valid while `names` is.
+std::vector<char*> Strv(const std::vector<std::string>& names) {
+    std::vector<char*> strv;
+    for (const std::string& name : names) {
+        strv.push_back(const_cast<char*>(name.c_str()));
+    }
+    strv.push_back(nullptr);
+    return strv;
 }
 
 }  // namespace
 
 int BusService::OnActivate(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    SkipArguments(message);
+    sd_bus_message_skip(message, nullptr);
     auto* service = static_cast<BusService*>(userdata);
     DebugOutput::Printf("bus: %s asks for the window", sd_bus_message_get_sender(message));
     if (service->activate_) {
@@ -47,22 +52,18 @@ int BusService::OnActivate(sd_bus_message* message, void* userdata, sd_bus_error
     return sd_bus_reply_method_return(message, "");
 }
 
-namespace {
-
-const sd_bus_vtable kApplicationVtable[] = {
+const sd_bus_vtable BusService::kApplicationVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD_WITH_NAMES("Activate", "a{sv}", SD_BUS_PARAM(platform_data), "", ,
-                             nullptr, 0),
+                             BusService::OnActivate, 0),
     SD_BUS_METHOD_WITH_NAMES("Open", "asa{sv}", SD_BUS_PARAM(uris) SD_BUS_PARAM(platform_data),
-                             "", , nullptr, 0),
+                             "", , BusService::OnActivate, 0),
     SD_BUS_METHOD_WITH_NAMES("ActivateAction", "sava{sv}",
                              SD_BUS_PARAM(action_name) SD_BUS_PARAM(parameter)
                                  SD_BUS_PARAM(platform_data),
-                             "", , nullptr, 0),
+                             "", , BusService::OnActivate, 0),
     SD_BUS_VTABLE_END,
 };
-
-}  // namespace
 
 BusService::~BusService() {
     Stop();
@@ -74,6 +75,8 @@ bool BusService::Start(ActivateHandler activate, std::string* problem) {
         if (problem != nullptr) {
             *problem = std::move(why);
         }
+        applicationSlot_.reset();
+        managerSlot_.reset();
         bus_.reset();
         return false;
     };
@@ -90,18 +93,7 @@ bool BusService::Start(ActivateHandler activate, std::string* problem) {
     if (sd_bus_add_object_manager(bus, &slot, kRootPath) >= 0) {
         managerSlot_.reset(slot);
     }
-    // The handlers are filled in here: the vtable is constant, its methods are this object's.
-    static sd_bus_vtable application[std::size(kApplicationVtable)];
-    static std::once_flag filled;
-    std::call_once(filled, [] {
-        std::copy(std::begin(kApplicationVtable), std::end(kApplicationVtable), application);
-        for (sd_bus_vtable& entry : application) {
-            if (entry.type == _SD_BUS_VTABLE_METHOD) {
-                entry.x.method.handler = OnActivate;
-            }
-        }
-    });
-    if (sd_bus_add_object_vtable(bus, &slot, kRootPath, kApplicationInterface, application,
+    if (sd_bus_add_object_vtable(bus, &slot, kRootPath, kApplicationInterface, kApplicationVtable,
                                  this) >= 0) {
         applicationSlot_.reset(slot);
     }
@@ -154,16 +146,6 @@ void BusService::TakeRequests() {
             Remove(request.description.objectName);
         }
     }
-}
-
-// A list of strings as sd-bus takes it (NULL-terminated).
-static std::vector<char*> Strv(const std::vector<std::string>& names) {
-    std::vector<char*> strv;
-    for (const std::string& name : names) {
-        strv.push_back(const_cast<char*>(name.c_str()));
-    }
-    strv.push_back(nullptr);
-    return strv;
 }
 
 void BusService::Add(Request request) {

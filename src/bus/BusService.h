@@ -57,7 +57,9 @@ class BusService {
     void TakeRequests();
     void Add(Request request);
     void Remove(const std::string& objectName);
+    // org.freedesktop.Application: every way of asking raises the window.
     static int OnActivate(sd_bus_message* message, void* userdata, sd_bus_error* error);
+    static const sd_bus_vtable kApplicationVtable[];
 
     BusHandle bus_;
     SlotHandle managerSlot_;

@@ -35,6 +35,13 @@ std::optional<int> IndexOf(const ProfileList& list, const std::string& name) {
     return std::nullopt;
 }
 
+// The name of the profile in use (empty when the list selects none).
+std::string ActiveName(const ProfileList& list) {
+    const int selected = list.selected();
+    const bool any = selected >= 0 && selected < static_cast<int>(list.names().size());
+    return any ? list.names()[static_cast<size_t>(selected)] : std::string();
+}
+
 int NoSuchProfile(sd_bus_error* error, const std::string& name) {
     return Refuse(error, kErrorNoSuchProfile,
                   "No profile is called \"" + name + "\"; the Profiles property lists them.");
@@ -64,8 +71,7 @@ int OnProfile(DeviceObject& object, sd_bus_error* error, const std::string& name
         return NoSuchProfile(error, name);
     }
     const int active = list.selected();
-    const std::string activeName =
-        active >= 0 && active < static_cast<int>(list.names().size()) ? list.names()[active] : "";
+    const std::string activeName = ActiveName(list);
     if (*index != active) {
         if (const ListResult r = list.SelectProfile(*index); r != ListResult::kDone) {
             return Refused(error, r);
@@ -98,10 +104,7 @@ int GetProfiles(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
 
 int GetActive(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
               void* userdata, sd_bus_error*) {
-    const ProfileList list = ListOf(ObjectOf(userdata));
-    const int selected = list.selected();
-    const bool any = selected >= 0 && selected < static_cast<int>(list.names().size());
-    return sd_bus_message_append(reply, "s", any ? list.names()[selected].c_str() : "");
+    return sd_bus_message_append(reply, "s", ActiveName(ListOf(ObjectOf(userdata))).c_str());
 }
 
 int Activate(sd_bus_message* message, void* userdata, sd_bus_error* error) {
@@ -179,8 +182,7 @@ int Export(sd_bus_message* message, void* userdata, sd_bus_error* error) {
     if (const ListResult r = list.ExportProfile(path); r != ListResult::kDone) {
         return Refused(error, r);
     }
-    const int selected = list.selected();
-    return sd_bus_reply_method_return(message, "s", list.names()[selected].c_str());
+    return sd_bus_reply_method_return(message, "s", ActiveName(list).c_str());
 }
 
 // Import(path): the profile in `path` added to the list; the name it was given is the answer.
