@@ -11,6 +11,7 @@
 #include "bus/BusReplies.h"
 #include "bus/DeviceObject.h"
 #include "bus/Interfaces.h"
+#include "profiles/NameRules.h"
 #include "profiles/ProfileList.h"
 
 namespace marlo::bus {
@@ -130,16 +131,29 @@ int Create(sd_bus_message* message, void* userdata, sd_bus_error* error) {
     if (const int r = sd_bus_message_read(message, "s", &name); r < 0) {
         return r;
     }
+    // The name is checked before anything is made: the profile in use stays when it is
+    // refused.
+    using profiles::NameRules;
     DeviceObject& object = ObjectOf(userdata);
     ProfileList list = ListOf(object);
-    if (IndexOf(list, name)) {
+    if (NameRules::IsBlank(name)) {
+        return Refused(error, ListResult::kBlankName);
+    }
+    if (!NameRules::IsAcceptable(name)) {
+        return Refused(error, ListResult::kBadName);
+    }
+    if (NameRules::Contains(list.names(), name)) {
         return Refused(error, ListResult::kDuplicateName);
     }
+    const std::string before = ActiveName(list);
     if (const ListResult r = list.NewProfile(); r != ListResult::kDone) {
         return Refused(error, r);
     }
     if (const ListResult r = list.RenameProfile(name); r != ListResult::kDone) {
-        list.DeleteProfile();  // a name the list refuses: nothing is left of it
+        list.DeleteProfile();  // nothing is left of it, and the profile in use stays
+        if (const auto back = IndexOf(list, before)) {
+            list.SelectProfile(*back);
+        }
         return Refused(error, r);
     }
     UseSelected(object);
