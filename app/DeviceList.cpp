@@ -389,7 +389,6 @@ void CDeviceList::ConnectCommand(size_t slot) {
             }
             found.device->SetReceiver(receiver);
             found.device->SetIdentity(RepresentedBy(slot));
-            found.device->deviceDriver().ConnectionChanged();
         }
     }
     if (!channel.connected()) {
@@ -402,8 +401,13 @@ void CDeviceList::ConnectCommand(size_t slot) {
         ShowEntry(found.device->entryIndex(), true, !before.found);
     }
     found.entry->StartConnect();
+    SayConnected(*found.device, true);
+}
+
+void CDeviceList::SayConnected(CZentrixUSBDevice& device, bool connected) {
+    device.deviceDriver().ConnectionChanged();
     if (host_.connectionChanged) {
-        host_.connectionChanged(*found.device, true);
+        host_.connectionChanged(device, connected);
     }
 }
 
@@ -438,6 +442,7 @@ void CDeviceList::SwitchTransport(size_t slot) {
     }
     channel.SetConnected(true);
     device.SetReceiver(!leavingReceiver);
+    SayConnected(device, true);  // a device first reached through its partner is new here
     found.entry->SetLink(device.receiver());
     if (device.receiver()) {
         channel.SetMode(2);
@@ -557,10 +562,7 @@ void CDeviceList::Disconnect(size_t slot) {
     channel.CloseInterface(CommandChannel::Path::kCable);
     channel.CloseInterface(CommandChannel::Path::kReceiver);
     found.device->SetReceiver(false);
-    found.device->deviceDriver().ConnectionChanged();
-    if (host_.connectionChanged) {
-        host_.connectionChanged(*found.device, false);
-    }
+    SayConnected(*found.device, false);
     if (host_.lightingChanged) {
         host_.lightingChanged();
     }

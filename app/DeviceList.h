@@ -138,6 +138,8 @@ class CDeviceList {
     void ConnectEvents(size_t slot);
     void SwitchTransport(size_t slot);
     void Disconnect(size_t slot);
+    // The device's model and the window hear that it was connected (again) or is gone.
+    void SayConnected(pages::CZentrixUSBDevice& device, bool connected);
     void LogArrivalOrRemoval(uint16_t productCode, bool arrival) const;
     void CountVisible();
     ui::CContainerUI* EntryLayout();
