@@ -4,7 +4,6 @@
 #include "devices/ModeNames.h"
 #include "hid/SupportedDevices.h"
 #include "pages/ZentrixUSBDevice.h"
-#include "platform/DebugOutput.h"
 
 namespace marlo::app {
 
@@ -38,10 +37,7 @@ const Kind* KindOf(uint16_t productCode) {
 }  // namespace
 
 BusPublisher::BusPublisher(std::function<void()> activate) {
-    std::string problem;
-    if (!service_.Start(std::move(activate), &problem)) {
-        platform::DebugOutput::Printf("the session bus is not served: %s", problem.c_str());
-    }
+    service_.Start(std::move(activate));
 }
 
 void BusPublisher::Connected(pages::CZentrixUSBDevice& page, bool connected) {

@@ -15,7 +15,7 @@ namespace marlo::app {
 // is connected (see BusService), and hands the window a request to come to the front.
 class BusPublisher {
   public:
-    // Connects and takes the program's name; `activate` is called on the bus thread.
+    // Starts serving (see BusService::Start); `activate` is called on the bus thread.
     explicit BusPublisher(std::function<void()> activate);
     bool serving() const { return service_.running(); }
     // The device's object appears or vanishes (UI thread).

@@ -69,24 +69,26 @@ BusService::~BusService() {
     Stop();
 }
 
-bool BusService::Start(ActivateHandler activate, std::string* problem) {
-    const auto fail = [this, problem](std::string why) {
-        DebugOutput::Printf("bus: %s", why.c_str());
-        if (problem != nullptr) {
-            *problem = std::move(why);
-        }
-        applicationSlot_.reset();
-        managerSlot_.reset();
-        bus_.reset();
-        return false;
-    };
+void BusService::Start(ActivateHandler activate) {
     if (running()) {
-        return true;
+        return;
     }
     activate_ = std::move(activate);
+    // The connection is made on the bus thread: start-up does not wait for the bus.
+    thread_.Start(
+        [this](platform::Event& stop) {
+            if (Connect()) {
+                Run(stop);
+            }
+        },
+        "marlo-bus");
+}
+
+bool BusService::Connect() {
     sd_bus* bus = nullptr;
     if (const int r = sd_bus_open_user(&bus); r < 0) {
-        return fail(std::string("no session bus: ") + std::strerror(-r));
+        DebugOutput::Printf("bus: no session bus (%s)", std::strerror(-r));
+        return false;
     }
     bus_.reset(bus);
     sd_bus_slot* slot = nullptr;
@@ -97,14 +99,33 @@ bool BusService::Start(ActivateHandler activate, std::string* problem) {
                                  this) >= 0) {
         applicationSlot_.reset(slot);
     }
-    if (const int r = sd_bus_request_name(bus, kServiceName, 0); r < 0) {
-        return fail(r == -EEXIST ? std::string("another program owns ") + kServiceName
-                                 : std::string("cannot own ") + kServiceName + ": " +
-                                       std::strerror(-r));
+    // Answered in the loop, which wakes on the stop event meanwhile.
+    if (const int r = sd_bus_request_name_async(bus, nullptr, kServiceName, 0, OnNameAnswer, this);
+        r < 0) {
+        DebugOutput::Printf("bus: cannot ask for %s (%s)", kServiceName, std::strerror(-r));
+        return false;
     }
-    thread_.Start([this](platform::Event& stop) { Run(stop); }, "marlo-bus");
-    DebugOutput::Printf("bus: serving %s", kServiceName);
     return true;
+}
+
+int BusService::OnNameAnswer(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    auto* service = static_cast<BusService*>(userdata);
+    constexpr uint32_t kPrimaryOwner = 1;
+    constexpr uint32_t kAlreadyOwner = 4;
+    uint32_t answer = 0;
+    if (sd_bus_message_is_method_error(reply, nullptr) ||
+        sd_bus_message_read(reply, "u", &answer) < 0 ||
+        (answer != kPrimaryOwner && answer != kAlreadyOwner)) {
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        DebugOutput::Printf("bus: %s is not ours (%s): not served", kServiceName,
+                            error != nullptr && error->message != nullptr
+                                ? error->message
+                                : "another program owns it");
+        service->nameRefused_ = true;
+        return 0;
+    }
+    DebugOutput::Printf("bus: serving %s", kServiceName);
+    return 0;
 }
 
 void BusService::Stop() {
@@ -112,7 +133,7 @@ void BusService::Stop() {
     objects_.clear();
     applicationSlot_.reset();
     managerSlot_.reset();
-    bus_.reset();
+    bus_.reset();  // a thread that could not connect leaves them here
 }
 
 void BusService::AddDevice(DeviceDescription description, devices::DeviceDriver& driver) {
@@ -190,6 +211,9 @@ void BusService::Run(platform::Event& stop) {
             DebugOutput::Printf("bus: the connection ended (%s)", std::strerror(-r));
             break;
         }
+        if (nameRefused_) {
+            break;
+        }
         sd_bus_flush(bus);
         const int events = sd_bus_get_events(bus);
         pollfd fds[3] = {{sd_bus_get_fd(bus), static_cast<short>(events < 0 ? POLLIN : events), 0},
@@ -207,7 +231,9 @@ void BusService::Run(platform::Event& stop) {
     }
     // The objects go on this thread, which served them; the drivers are not touched after.
     objects_.clear();
-    sd_bus_flush(bus);
+    applicationSlot_.reset();
+    managerSlot_.reset();
+    bus_.reset();
 }
 
 }  // namespace marlo::bus

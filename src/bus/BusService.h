@@ -35,9 +35,10 @@ class BusService {
     BusService(const BusService&) = delete;
     BusService& operator=(const BusService&) = delete;
 
-    // Connects to the session bus, takes the name and starts the thread. False, with the
-    // reason in `problem`, when there is no session bus or another program holds the name.
-    bool Start(ActivateHandler activate, std::string* problem = nullptr);
+    // Starts the thread, which connects to the session bus and takes the name; without a
+    // session bus, or when another program holds the name, it says so (debug output) and
+    // ends, and the devices are not served.
+    void Start(ActivateHandler activate);
     bool running() const { return thread_.IsRunning(); }
     // Stops the thread; every device object goes (the drivers are not touched after this).
     void Stop();
@@ -53,7 +54,10 @@ class BusService {
         DeviceDescription description;
         devices::DeviceDriver* driver = nullptr;
     };
+    // The bus thread's: the connection and the request for the name, then the loop.
+    bool Connect();
     void Run(platform::Event& stop);
+    static int OnNameAnswer(sd_bus_message* reply, void* userdata, sd_bus_error* error);
     void TakeRequests();
     void Add(Request request);
     void Remove(const std::string& objectName);
@@ -61,7 +65,8 @@ class BusService {
     static int OnActivate(sd_bus_message* message, void* userdata, sd_bus_error* error);
     static const sd_bus_vtable kApplicationVtable[];
 
-    BusHandle bus_;
+    BusHandle bus_;  // the bus thread's, as the slots and objects are
+    bool nameRefused_ = false;  // the bus thread's
     SlotHandle managerSlot_;
     SlotHandle applicationSlot_;
     ActivateHandler activate_;
