@@ -30,6 +30,20 @@ function(marlo_library name)
     marlo_warnings(${name})
 endfunction()
 
+# marlo_sanitizer_environment(VAR): the environment a test runs the project's programs in under
+# the sanitizer build (their suppressions), or nothing.
+function(marlo_sanitizer_environment var)
+    set(environment "")
+    if(MARLO_SANITIZE STREQUAL "thread")
+        # Qt is not built for ThreadSanitizer; see the suppressions file.
+        set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    elseif(MARLO_SANITIZE STREQUAL "address")
+        # Fontconfig's caches live as long as the process; see the suppressions file.
+        set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    endif()
+    set(${var} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # marlo_test(NAME LABEL SOURCES... [DEPS ...]): a GoogleTest program registered with CTest.
 function(marlo_test name label)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
@@ -40,14 +54,7 @@ function(marlo_test name label)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    set(environment "")
-    if(MARLO_SANITIZE STREQUAL "thread")
-        # Qt is not built for ThreadSanitizer; see the suppressions file.
-        set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
-    elseif(MARLO_SANITIZE STREQUAL "address")
-        # Fontconfig's caches live as long as the process; see the suppressions file.
-        set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-    endif()
+    marlo_sanitizer_environment(environment)
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}"
         DISCOVERY_TIMEOUT 30)
